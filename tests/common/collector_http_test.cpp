@@ -1,0 +1,162 @@
+#include "common/collector_http.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tests/support/loopback_client.h"
+
+namespace {
+
+using testing_support::LoopbackServer;
+
+struct Outcome {
+  bool ok;
+  int code;
+  std::string response;
+  bool on_client_thread;
+};
+
+// Collects the callbacks of one Post.
+class Outcomes {
+ public:
+  Outcomes() : first_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+  ~Outcomes() { CloseHandle(first_); }
+
+  CollectorHttp::Callback Callback(CollectorHttp* client) {
+    return [this, client](bool ok, int code, const std::string& response) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        outcomes_.push_back(Outcome{ok, code, response, client->IsTaskThread()});
+      }
+      SetEvent(first_);
+    };
+  }
+  // Waits for the first callback, then a little longer to catch a second one.
+  std::vector<Outcome> Wait(DWORD ms) {
+    WaitForSingleObject(first_, ms);
+    Sleep(100);
+    std::lock_guard<std::mutex> lock(mutex_);
+    return outcomes_;
+  }
+
+ private:
+  std::mutex mutex_;
+  HANDLE first_;
+  std::vector<Outcome> outcomes_;
+};
+
+class CollectorHttpTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(LoopbackServer::Clear()) << "the loopback server does not answer";
+    client_.Start();
+  }
+  CollectorHttp client_;
+};
+
+TEST_F(CollectorHttpTest, EveryPostEndsInExactlyOneCallbackOnTheClientThread) {
+  ASSERT_TRUE(LoopbackServer::SetResponses("/collection", "[{\"status\":200,\"body\":\"thanks\"}]"));
+  ASSERT_TRUE(LoopbackServer::SetResponses("/missing", "[{\"status\":404,\"body\":\"no\"}]"));
+  struct Case {
+    std::string url;
+    bool ok;
+    std::string response;
+  };
+  const Case cases[] = {
+      {LoopbackServer::Url("/collection"), true, "thanks"},
+      {LoopbackServer::Url("/collection?query=dropped"), true, "thanks"},
+      {LoopbackServer::Url("/missing"), false, ""},
+      {"http://127.0.0.1:1/collection", false, ""},  // refused port
+      {"not a url", false, ""},
+      {"", false, ""},
+      {"http://", false, ""},
+      {"http://127.0.0.1:" + std::to_string(LoopbackServer::Port()), false, ""},  // no path
+      {"ftp://127.0.0.1/collection", false, ""},
+      {"file:///c:/windows/win.ini", false, ""},
+      {"http://user:secret@127.0.0.1:" + std::to_string(LoopbackServer::Port()) + "/collection", false, ""},
+      {"http://\xC3\x28invalid/collection", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    Outcomes outcomes;
+    client_.Post(c.url, "body", {{"X-Ignored", "1"}}, outcomes.Callback(&client_));
+    const auto seen = outcomes.Wait(30000);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].ok, c.ok);
+    EXPECT_EQ(seen[0].code, 0);
+    EXPECT_EQ(seen[0].response, c.response);
+    EXPECT_TRUE(seen[0].on_client_thread);
+  }
+  // Only the three well-formed addresses on the server's port reached it, the query left off.
+  const auto requests = nlohmann::json::parse(LoopbackServer::RequestsJson());
+  ASSERT_EQ(requests.size(), 3u);
+  for (const auto& r : requests) {
+    EXPECT_EQ(r["method"], "POST");
+    EXPECT_EQ(r["query"], "");
+    EXPECT_EQ(r["body_b64"], "Ym9keQ==");
+  }
+}
+
+TEST_F(CollectorHttpTest, PostFromManyThreadsAtOnceAnswersEachOnce) {
+  constexpr int kPosts = 20;
+  std::atomic<int> ok_count{0}, total{0};
+  HANDLE all_done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kPosts; ++i) {
+    threads.emplace_back([&, i] {
+      client_.Post(LoopbackServer::Url("/collection"), "n=" + std::to_string(i), {},
+                   [&](bool ok, int, const std::string&) {
+                     if (ok) ++ok_count;
+                     if (++total == kPosts) SetEvent(all_done);
+                   });
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(WaitForSingleObject(all_done, 30000), WAIT_OBJECT_0);
+  CloseHandle(all_done);
+  Sleep(100);
+  EXPECT_EQ(total, kPosts);
+  EXPECT_EQ(ok_count, kPosts);
+}
+
+TEST(CollectorHttpLifetime, ClientReleasedFromItsOwnCallbackDoesNotJoinItself) {
+  ASSERT_TRUE(LoopbackServer::Clear());
+  auto client = std::make_shared<CollectorHttp>();
+  client->Start();
+  std::weak_ptr<CollectorHttp> weak = client;
+  HANDLE released = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  auto* raw = client.get();
+  // Like a statistics event in flight: the callback holds the last owner of the client.
+  raw->Post(LoopbackServer::Url("/collection"), "x", {},
+            [&, owner = std::move(client)](bool, int, const std::string&) mutable {
+              owner.reset();
+              SetEvent(released);
+            });
+  EXPECT_EQ(WaitForSingleObject(released, 10000), WAIT_OBJECT_0);
+  CloseHandle(released);
+  Sleep(200);
+  EXPECT_TRUE(weak.expired());
+}
+
+TEST(CollectorHttpLifetime, DestroyingTheClientWithARequestInFlightDropsItsCallback) {
+  ASSERT_TRUE(LoopbackServer::Clear());
+  ASSERT_TRUE(LoopbackServer::SetResponses("/collection", "[{\"status\":200,\"delay_ms\":1500}]"));
+  std::atomic<int> calls{0};
+  {
+    CollectorHttp client;
+    client.Start();
+    client.Post(LoopbackServer::Url("/collection"), "x", {}, [&](bool, int, const std::string&) { ++calls; });
+    Sleep(300);
+  }
+  Sleep(300);
+  EXPECT_EQ(calls, 0);
+}
+
+}  // namespace
