@@ -1,5 +1,7 @@
 #include "vellum/core/layout/child_layout.h"
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "vellum/core/markup/dialog_builder.h"
@@ -43,18 +45,18 @@ bool MayBuild(const CUIString& file) {
 }  // namespace
 
 void CChildLayoutUI::Init() {
+  std::shared_ptr<int> making_build_rest = std::move(include_budget_);
   if (xml_file_.IsEmpty()) return;
   if (!MayBuild(xml_file_)) return;
-  if (include_budget_) {
-    if (*include_budget_ <= 0) return;
-    --*include_budget_;
-  }
+  // Held until the tree is added below: the child layouts in it build their files as they join,
+  // and they are part of this build.
+  CIncludeBudget budget(std::move(making_build_rest));
+  if (!budget.Take()) return;
   FilesBeingBuilt().push_back(xml_file_);
   struct Unwind {
     ~Unwind() { FilesBeingBuilt().pop_back(); }
   } unwind;
   CSkinBuilder builder;
-  builder.ShareIncludeBudget(include_budget_);
   CControlUI* root = builder.Create(xml_file_.GetData(), nullptr, nullptr, manager_, nullptr);
   if (root) {
     Add(root);

@@ -27,13 +27,17 @@ class CChildLayoutUI : public CContainerUI {
   void SetChildLayoutXML(const wchar_t* file_name);
   const CUIString& GetChildLayoutXML() const;
 
-  // The skin builder that made this control shares its count of documents left to include: the
-  // file built here is one of them, and its includes draw from the same count. Without one, the
-  // file starts a count of its own.
+  // The skin builder that made this control shares its build's count of documents left to
+  // include. The first build of the file (as the window takes the freshly built tree) is part of
+  // that skin: the file is one of those documents, and its includes draw from the same count, so
+  // a skin full of child layouts cannot multiply its documents without bound. Every later build
+  // (the control attached again, or moved) runs on a count of its own, unless it happens while
+  // another skin is being built.
   void ShareIncludeBudget(std::shared_ptr<int> budget) { include_budget_ = std::move(budget); }
 
  protected:
   CUIString xml_file_;
+  // What the making build left, until the first attachment; null afterwards.
   std::shared_ptr<int> include_budget_;
 };
 

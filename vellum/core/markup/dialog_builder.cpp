@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <memory>
+#include <utility>
 
 #include "vellum/core/layout/child_layout.h"
 #include "vellum/core/layout/container.h"
@@ -62,7 +64,31 @@ void ReportDroppedMarkup(const wchar_t* what) {
   ::OutputDebugStringW(line.GetData());
 }
 
+std::shared_ptr<int>& IncludeCountInProgress() {
+  static thread_local std::shared_ptr<int> count;
+  return count;
+}
+
 }  // namespace
+
+CIncludeBudget::CIncludeBudget(std::shared_ptr<int> rest) {
+  std::shared_ptr<int>& current = IncludeCountInProgress();
+  if (current == nullptr) {
+    current = rest ? std::move(rest) : std::make_shared<int>(CSkinBuilder::kMaxIncludes);
+    started_here_ = true;
+  }
+  count_ = current;
+}
+
+CIncludeBudget::~CIncludeBudget() {
+  if (started_here_) IncludeCountInProgress().reset();
+}
+
+bool CIncludeBudget::Take() {
+  if (*count_ <= 0) return false;
+  --*count_;
+  return true;
+}
 
 CSkinBuilder::CSkinBuilder() = default;
 CSkinBuilder::~CSkinBuilder() { xml_.Release(); }
@@ -228,7 +254,7 @@ void CSkinBuilder::ApplyWindowAttributes(CXmlMarkupNode& root, CPaintManagerUI* 
 }
 
 void CSkinBuilder::ParseInclude(CXmlMarkupNode& node, CControlUI* parent,
-                                CPaintManagerUI* manager) {
+                                CPaintManagerUI* manager, CIncludeBudget& budget) {
   wchar_t value[kValueBuffer] = {};
   int count = 1;
   if (node.GetAttributeValue(L"count", value, kValueBuffer)) count = ParseAttributeInt(value);
@@ -240,14 +266,13 @@ void CSkinBuilder::ParseInclude(CXmlMarkupNode& node, CControlUI* parent,
   // until the stack runs out.
   if (include_depth_ >= kMaxIncludeDepth) return;
   for (int i = 0; i < count; ++i) {
-    if (*include_budget_ <= 0) {
+    if (!budget.Take()) {
       ReportDroppedMarkup(L"includes beyond the limit of a skin are not built");
       return;
     }
-    --*include_budget_;
+    // Built further down this stack, so the included builder joins this build's count.
     CSkinBuilder builder;
     builder.include_depth_ = include_depth_ + 1;
-    builder.include_budget_ = include_budget_;
     builder.instance_ = instance_;
     CControlUI* included = nullptr;
     if (resource_type_ != nullptr) {
@@ -303,12 +328,15 @@ CControlUI* CSkinBuilder::ParseChildren(CXmlMarkupNode* node, CControlUI* parent
     NestingGuard() { ++nesting; }
     ~NestingGuard() { --nesting; }
   } guard;
+  // Starts the count of this build, unless this is part of one already running (an included
+  // document, a deeper level, a child layout's file).
+  CIncludeBudget budget;
   CControlUI* first = nullptr;
   for (CXmlMarkupNode child = node->GetChild(); child.IsValid(); child = child.GetSibling()) {
     const wchar_t* element = child.GetName();
     if (IsResourceElement(element)) continue;
     if (_wcsicmp(element, L"Include") == 0) {
-      ParseInclude(child, parent, manager);
+      ParseInclude(child, parent, manager, budget);
       continue;
     }
 
@@ -320,7 +348,7 @@ CControlUI* CSkinBuilder::ParseChildren(CXmlMarkupNode* node, CControlUI* parent
     CControlUI* control = CreateByName(element, manager);
     if (control == nullptr) continue;  // skipped together with its children
     if (auto* child_layout = static_cast<CChildLayoutUI*>(control->GetInterface(L"ChildLayout"))) {
-      child_layout->ShareIncludeBudget(include_budget_);
+      child_layout->ShareIncludeBudget(budget.Count());
     }
     if (child.HasChildren()) ParseChildren(&child, control, manager);
 

@@ -6,19 +6,21 @@
 // else by the manager's plug-in creators, else by the builder callback. Elements nothing can
 // create are skipped together with their children.
 //
-// A builder is short-lived: constructed, Create called once, destroyed after the tree exists. The
-// tree it returns belongs to the caller (to the window's manager once attached as its root).
+// A builder is short-lived: constructed, a document loaded by Create, destroyed once the trees it
+// builds exist. The other Create builds from the loaded document again (a list's rows from one row
+// skin). Each tree it returns belongs to the caller (to the window's manager once attached as its
+// root).
 
 #include <windows.h>
 
 #include <memory>
-#include <utility>
 
 #include "vellum/core/markup/xml_markup.h"
 
 namespace Vellum {
 
 class CControlUI;
+class CIncludeBudget;
 class CPaintManagerUI;
 class IContainerUI;
 class IDialogBuilderCallback;
@@ -44,12 +46,6 @@ class CSkinBuilder {
   // The module resources are loaded from; null means the manager's resource module.
   void SetInstance(HINSTANCE instance) { instance_ = instance; }
 
-  // Makes this builder draw its includes from another build's count (a child layout's file is
-  // part of the skin that made the child layout).
-  void ShareIncludeBudget(std::shared_ptr<int> budget) {
-    if (budget) include_budget_ = std::move(budget);
-  }
-
   CXmlMarkup* GetMarkup() { return &xml_; }
   const wchar_t* GetLastErrorMessage() const { return xml_.GetLastErrorMessage(); }
   const wchar_t* GetLastErrorLocation() const { return xml_.GetLastErrorLocation(); }
@@ -63,7 +59,8 @@ class CSkinBuilder {
   static constexpr int kMaxIncludeDepth = 16;
   // At most this many documents are included while one skin is built, however they nest: a skin
   // that includes itself several times over would otherwise build an exponential number of copies
-  // within the depth limit, and a huge "count" would loop as long.
+  // within the depth limit, and a huge "count" would loop as long. The limit is per build: every
+  // Create that is not part of a build already running starts with the whole count.
   static constexpr int kMaxIncludes = 256;
   // Elements nested deeper than this (counted through includes too) are skipped with their
   // children: the tree's recursive building, layout and painting would run the stack out.
@@ -72,7 +69,8 @@ class CSkinBuilder {
  private:
   void LoadResources(CXmlMarkupNode& root, CPaintManagerUI* manager);
   void ApplyWindowAttributes(CXmlMarkupNode& root, CPaintManagerUI* manager);
-  void ParseInclude(CXmlMarkupNode& node, CControlUI* parent, CPaintManagerUI* manager);
+  void ParseInclude(CXmlMarkupNode& node, CControlUI* parent, CPaintManagerUI* manager,
+                    CIncludeBudget& budget);
   CControlUI* CreateByName(const wchar_t* element_name, CPaintManagerUI* manager);
   // Adds control under parent: tree nodes through the node or view interfaces, anything else under
   // a node into its row, everything else into the parent's container. tree_node is control's own
@@ -85,9 +83,27 @@ class CSkinBuilder {
   const wchar_t* resource_type_ = nullptr;
   HINSTANCE instance_ = nullptr;
   int include_depth_ = 0;
-  // Documents left to include for the whole skin: nested builders, and the child layouts this
-  // build makes (whenever they build their files), share the outermost builder's count.
-  std::shared_ptr<int> include_budget_ = std::make_shared<int>(kMaxIncludes);
+};
+
+// The count of documents left to include in the skin being built on this thread. The outermost
+// build starts it; builders made by Include elements and child layouts that build their files
+// while it runs join it. Scopes nest strictly on one thread's stack.
+class CIncludeBudget {
+ public:
+  // Joins the build in progress. Without one, starts a build counting from rest (what an earlier
+  // build left, for the controls it made) or, when rest is null, from the whole count.
+  explicit CIncludeBudget(std::shared_ptr<int> rest = nullptr);
+  ~CIncludeBudget();
+  CIncludeBudget(const CIncludeBudget&) = delete;
+  CIncludeBudget& operator=(const CIncludeBudget&) = delete;
+
+  // Takes one document from the count; false when none is left.
+  bool Take();
+  const std::shared_ptr<int>& Count() const { return count_; }
+
+ private:
+  std::shared_ptr<int> count_;
+  bool started_here_ = false;
 };
 
 }  // namespace Vellum

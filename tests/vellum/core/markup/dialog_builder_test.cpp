@@ -389,6 +389,55 @@ TEST_F(SkinBuilderTest, AChildLayoutWhoseFileHoldsItselfStops) {
   }
 }
 
+TEST_F(SkinBuilderTest, EveryBuildFromALoadedSkinHasTheWholeIncludeCount) {
+  // A list's rows come from one builder and its loaded row skin; together they include more
+  // documents than one build may, and every row is still whole.
+  WriteFile(L"wb_row_part.xml", "<Window><Label/></Window>");
+  WriteFile(L"wb_row_child.xml", "<Window><Button/></Window>");
+  auto* list = new CVerticalLayoutUI();
+  manager_.AttachRootControl(list);
+  CSkinBuilder builder;
+  ASSERT_TRUE(builder.GetMarkup()->Load(
+      L"<Window><HorizontalLayout><Include source=\"wb_row_part.xml\"/>"
+      L"<ChildLayout xmlfile=\"wb_row_child.xml\"/></HorizontalLayout></Window>"));
+  constexpr int kRows = 300;
+  static_assert(kRows > CSkinBuilder::kMaxIncludes, "more rows than one build may include");
+  for (int i = 0; i < kRows; ++i) {
+    CControlUI* row = builder.Create(nullptr, &manager_);
+    ASSERT_NE(row, nullptr) << "row " << i;
+    ASSERT_TRUE(list->Add(row));  // the child layout builds its file as the row joins the window
+    // the included label, the child layout and the button of its file
+    ASSERT_EQ(CountBelow(row), 3) << "row " << i;
+    EXPECT_STREQ(Container(row)->GetItemAt(0)->GetClass(), L"LabelUI");
+  }
+}
+
+TEST_F(SkinBuilderTest, AChildLayoutBuildsItsFileEachTimeItIsAttached) {
+  WriteFile(L"wb_moved_part.xml", "<Window><Label/></Window>");
+  WriteFile(L"wb_moved.xml",
+            "<Window><VerticalLayout><Include source=\"wb_moved_part.xml\"/></VerticalLayout>"
+            "</Window>");
+  CControlUI* root = Build(
+      L"<Window><VerticalLayout><VerticalLayout name=\"a\"><ChildLayout name=\"child\" "
+      L"xmlfile=\"wb_moved.xml\"/></VerticalLayout><VerticalLayout name=\"b\"/></VerticalLayout>"
+      L"</Window>");
+  ASSERT_NE(root, nullptr);
+  auto* child = static_cast<CChildLayoutUI*>(manager_.FindControl(L"child"));
+  ASSERT_NE(child, nullptr);
+  ASSERT_EQ(CountBelow(child), 2);  // its file's layout and the included label
+  CContainerUI* holders[] = {static_cast<CContainerUI*>(manager_.FindControl(L"a")),
+                             static_cast<CContainerUI*>(manager_.FindControl(L"b"))};
+  for (CContainerUI* holder : holders) holder->SetAutoDestroy(false);
+  // Moved back and forth more times than one build may include documents; what the previous
+  // attachment built is let go each time, so each round shows what its attachment built.
+  for (int i = 0; i < 300; ++i) {
+    ASSERT_TRUE(holders[i % 2]->Remove(child));
+    child->RemoveAll();
+    ASSERT_TRUE(holders[(i + 1) % 2]->Add(child));
+    ASSERT_EQ(CountBelow(child), 2) << "attachment " << i + 2;
+  }
+}
+
 TEST_F(SkinBuilderTest, ValuesThatSizeMemoryOrDrawingAreClamped) {
   CControlUI* root = Build(
       L"<Window size=\"2147483647,4294967295\" mininfo=\"-5,99999999\" maxinfo=\"1048576,1\" "
