@@ -1,9 +1,18 @@
 // The list with 10,000 and 50,000 label rows against the platform list view in report mode, each
 // doing the same steps in the same run: add every row, one layout, Ctrl+A, walk the selection,
 // remove the first 1,000 rows one by one, scroll 100 lines, one full paint.
+// Teardown, what closing the window costs: a fresh list of the same label rows, attached as the
+// root of a manager and laid out once, timed while the manager is deleted (it deletes the whole
+// tree), against DestroyWindow of a list view holding the same rows; once more after a class
+// search of the manager has listed every control. A second table tears down lists whose rows hold
+// options: rows of three options each in a group of the row's own (5,000 and 10,000 rows), and
+// rows of one option all in one group (25,000 and 50,000 rows). Each teardown case is also given
+// as the time at the larger size over the time at the smaller, so growth beyond linear shows.
 // Each size is run several times (the first argument, 3 by default) and every step reports its
-// best time on either side, so a busy machine disturbs the ratios less.
+// best time on either side, so a busy machine disturbs the ratios less. The second argument
+// divides the option cases' row counts (1 by default; 0 leaves them out), for a quick run.
 // Runs under the virtual display: tools/wine-session.sh build/x86_64 tools/wine-run.sh ... list_bench.exe
+//   list_bench.exe [runs] [option rows divisor]
 #include <windows.h>
 #include <commctrl.h>
 
@@ -18,6 +27,9 @@
 #include "vellum/controls/list/list.h"
 #include "vellum/controls/list/list_element.h"
 #include "vellum/core/base/ui_events.h"
+#include "vellum/core/base/ui_ptr_array.h"
+#include "vellum/core/base_controls/option.h"
+#include "vellum/core/layout/horizontal_layout.h"
 #include "vellum/core/manager/paint_manager.h"
 
 namespace {
@@ -32,8 +44,10 @@ constexpr int kRemoved = 1000;
 constexpr int kScrollLines = 100;
 
 const char* const kSteps[] = {"add all", "layout", "Ctrl+A", "walk selection", "remove 1,000 first",
-                              "scroll 100 lines", "full paint"};
-constexpr int kStepCount = 7;
+                              "scroll 100 lines", "full paint", "teardown", "teardown after find"};
+constexpr int kStepCount = 9;
+constexpr int kTeardownStep = 7;
+constexpr int kTeardownAfterFindStep = 8;
 
 struct Timings {
   double seconds[kStepCount] = {};
@@ -111,8 +125,7 @@ Timings RunList(int rows, HWND window) {
   return t;
 }
 
-Timings RunListView(int rows, HWND parent) {
-  Timings t;
+HWND NewListView(HWND parent) {
   HWND view = ::CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 10,
                                 10, parent, nullptr, ::GetModuleHandleW(nullptr), nullptr);
   LVCOLUMNW column{};
@@ -120,6 +133,12 @@ Timings RunListView(int rows, HWND parent) {
   column.cx = kWidth - 20;
   column.pszText = const_cast<wchar_t*>(L"Rows");
   ListView_InsertColumn(view, 0, &column);
+  return view;
+}
+
+Timings RunListView(int rows, HWND parent) {
+  Timings t;
+  HWND view = NewListView(parent);
   bench::Canvas canvas(nullptr, kWidth, kHeight);
 
   LARGE_INTEGER start = Now();
@@ -166,10 +185,119 @@ Timings RunListView(int rows, HWND parent) {
   return t;
 }
 
+// ---- Teardown ----
+
+enum class RowKind {
+  kLabel,
+  // A label row, and a class search of the manager run once before the teardown.
+  kLabelFound,
+  // A container row holding a horizontal layout of three options grouped by row ("row17").
+  kThreeOptionsGroupPerRow,
+  // A container row holding one option; every row's option is in the same group.
+  kOneOptionOneGroup,
+};
+
+Vellum::CControlUI* NewRow(RowKind kind, int index) {
+  if (kind == RowKind::kLabel || kind == RowKind::kLabelFound) {
+    auto* row = new Vellum::CListLabelElementUI();
+    row->SetFixedHeight(kRowHeight);
+    row->SetText((L"Row " + std::to_wstring(index)).c_str());
+    return row;
+  }
+  auto* row = new Vellum::CListContainerElementUI();
+  row->SetFixedHeight(kRowHeight);
+  if (kind == RowKind::kOneOptionOneGroup) {
+    auto* option = new Vellum::COptionUI();
+    option->SetText((L"Row " + std::to_wstring(index)).c_str());
+    option->SetGroup(L"rows");
+    row->Add(option);
+    return row;
+  }
+  auto* options = new Vellum::CHorizontalLayoutUI();
+  const std::wstring group = L"row" + std::to_wstring(index);
+  for (const wchar_t* text : {L"One", L"Two", L"Three"}) {
+    auto* option = new Vellum::COptionUI();
+    option->SetText(text);
+    option->SetGroup(group.c_str());
+    options->Add(option);
+  }
+  row->Add(options);
+  return row;
+}
+
+// The rows are added to a list that is already the root of a manager on a real window, as a
+// window's list is filled, and laid out once; only the manager's deletion is timed.
+double ListTeardown(RowKind kind, int rows, HWND window) {
+  auto* manager = new Vellum::CPaintManagerUI();
+  manager->Init(window);
+  auto* list = new Vellum::CListUI();
+  list->EnableScrollBar(true, false);
+  manager->AttachRootControl(list);
+  for (int i = 0; i < rows; ++i) list->Add(NewRow(kind, i));
+  list->SetPos(RECT{0, 0, kWidth, kHeight}, false);
+  if (list->GetCount() != rows) {
+    std::printf("  (the list holds %d of %d rows)\n", list->GetCount(), rows);
+  }
+  if (kind == RowKind::kLabelFound) {
+    const Vellum::CUIPtrArray* found = manager->FindControlsByClass(nullptr, L"*");
+    if (found == nullptr || found->GetSize() < rows) {
+      std::printf("  (the class search found %d controls)\n", found ? found->GetSize() : -1);
+    }
+  }
+  const wchar_t* checked_group =
+      kind == RowKind::kOneOptionOneGroup ? L"rows"
+      : kind == RowKind::kThreeOptionsGroupPerRow ? L"row0"
+                                                  : nullptr;
+  if (checked_group != nullptr) {
+    const Vellum::CUIPtrArray* group = manager->GetOptionGroup(checked_group);
+    const int expected = kind == RowKind::kOneOptionOneGroup ? rows : 3;
+    if (group == nullptr || group->GetSize() != expected) {
+      std::printf("  (group %ls holds %d options of %d)\n", checked_group,
+                  group ? group->GetSize() : -1, expected);
+    }
+  }
+
+  const LARGE_INTEGER start = Now();
+  delete manager;
+  return Seconds(start, Now());
+}
+
+double ListViewTeardown(int rows, HWND parent) {
+  HWND view = NewListView(parent);
+  for (int i = 0; i < rows; ++i) {
+    std::wstring text = L"Row " + std::to_wstring(i);
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = i;
+    item.pszText = text.data();
+    ListView_InsertItem(view, &item);
+  }
+  ::SetWindowPos(view, nullptr, 0, 0, kWidth, kHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+  const LARGE_INTEGER start = Now();
+  ::DestroyWindow(view);
+  return Seconds(start, Now());
+}
+
+struct TeardownCase {
+  const char* name;
+  RowKind kind;
+  int rows;
+  double list = 1e9;
+  double view = 1e9;
+};
+
+void PrintGrowth(const char* name, double list_small, double list_large, double view_small,
+                 double view_large) {
+  std::printf("  %-32s %6.2f times the time (list view %.2f)\n", name,
+              list_small > 0 ? list_large / list_small : 0.0,
+              view_small > 0 ? view_large / view_small : 0.0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const int option_divisor = argc > 2 ? std::max(0, std::atoi(argv[2])) : 1;
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES};
   ::InitCommonControlsEx(&controls);
   WNDCLASSEXW window_class{};
@@ -181,18 +309,65 @@ int main(int argc, char** argv) {
   HWND host = ::CreateWindowExW(WS_EX_TOOLWINDOW, L"ListBenchHost", L"", WS_POPUP, 0, 0, kWidth,
                                 kHeight, nullptr, nullptr, window_class.hInstance, nullptr);
 
-  for (const int rows : {10000, 50000}) {
-    Timings list = Unmeasured();
-    Timings view = Unmeasured();
+  constexpr int kLabelSizes[] = {10000, 50000};
+  Timings label_list[2];
+  Timings label_view[2];
+  for (int size = 0; size < 2; ++size) {
+    const int rows = kLabelSizes[size];
+    Timings& list = label_list[size] = Unmeasured();
+    Timings& view = label_view[size] = Unmeasured();
     for (int run = 0; run < runs; ++run) {
-      list.KeepBest(RunList(rows, host));
-      view.KeepBest(RunListView(rows, host));
+      Timings list_run = RunList(rows, host);
+      list_run.seconds[kTeardownStep] = ListTeardown(RowKind::kLabel, rows, host);
+      list_run.seconds[kTeardownAfterFindStep] = ListTeardown(RowKind::kLabelFound, rows, host);
+      list.KeepBest(list_run);
+      Timings view_run = RunListView(rows, host);
+      view_run.seconds[kTeardownStep] = view_run.seconds[kTeardownAfterFindStep] =
+          ListViewTeardown(rows, host);
+      view.KeepBest(view_run);
     }
     std::printf("%d rows, best of %d      list ms   list view ms   ratio\n", rows, runs);
     for (int i = 0; i < kStepCount; ++i) {
       const double ratio = view.seconds[i] > 0 ? list.seconds[i] / view.seconds[i] : 0.0;
       std::printf("  %-20s %9.2f %14.2f %7.2f\n", kSteps[i], list.seconds[i] * 1e3,
                   view.seconds[i] * 1e3, ratio);
+    }
+  }
+
+  // Each option kind at two sizes, the second twice the first.
+  TeardownCase option_cases[] = {
+      {"rows of 3 options, group per row", RowKind::kThreeOptionsGroupPerRow, 5000},
+      {"rows of 3 options, group per row", RowKind::kThreeOptionsGroupPerRow, 10000},
+      {"rows of 1 option, one group", RowKind::kOneOptionOneGroup, 25000},
+      {"rows of 1 option, one group", RowKind::kOneOptionOneGroup, 50000},
+  };
+  if (option_divisor > 0) {
+    for (TeardownCase& c : option_cases) {
+      c.rows = std::max(1, c.rows / option_divisor);
+      for (int run = 0; run < runs; ++run) {
+        c.list = std::min(c.list, ListTeardown(c.kind, c.rows, host));
+        c.view = std::min(c.view, ListViewTeardown(c.rows, host));
+      }
+    }
+    char title[40];
+    std::snprintf(title, sizeof(title), "teardown, best of %d", runs);
+    std::printf("%-41s %9s %14s %7s\n", title, "list ms", "list view ms", "ratio");
+    for (const TeardownCase& c : option_cases) {
+      std::printf("  %6d %-32s %9.2f %14.2f %7.2f\n", c.rows, c.name, c.list * 1e3, c.view * 1e3,
+                  c.view > 0 ? c.list / c.view : 0.0);
+    }
+  }
+
+  std::printf("teardown, five times the rows (%d to %d)\n", kLabelSizes[0], kLabelSizes[1]);
+  for (const int step : {kTeardownStep, kTeardownAfterFindStep}) {
+    PrintGrowth(kSteps[step], label_list[0].seconds[step], label_list[1].seconds[step],
+                label_view[0].seconds[step], label_view[1].seconds[step]);
+  }
+  if (option_divisor > 0) {
+    std::printf("teardown, twice the rows\n");
+    for (int i = 0; i < 4; i += 2) {
+      PrintGrowth(option_cases[i].name, option_cases[i].list, option_cases[i + 1].list,
+                  option_cases[i].view, option_cases[i + 1].view);
     }
   }
   ::DestroyWindow(host);

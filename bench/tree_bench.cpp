@@ -3,7 +3,9 @@
 // XML and at run time (the platform inserts the same items for both), open every folder of a
 // closed tree, one full paint. A fifth line, a breakdown of the run-time build, adds the same
 // nodes level by level (every top node, then every child, then every grandchild), so that each
-// new row goes in between rows already there.
+// new row goes in between rows already there. A last line is the teardown, what closing the window
+// costs: the run-time tree, expanded and painted, as the manager that holds it as its root is
+// deleted, against DestroyWindow of the expanded and painted platform tree view.
 // Runs under the virtual display: tools/wine-session.sh build/x86_64 tools/wine-run.sh ... tree_bench.exe
 #include <windows.h>
 #include <commctrl.h>
@@ -33,8 +35,8 @@ constexpr int kGrandchildren = 25;
 constexpr int kNodes = kTop + kTop * kChildren + kTop * kChildren * kGrandchildren;
 
 const char* const kSteps[] = {"build from XML", "build at run time", "expand all", "full paint",
-                              "  level by level"};
-constexpr int kStepCount = 5;
+                              "  level by level", "teardown"};
+constexpr int kStepCount = 6;
 
 struct Timings {
   double seconds[kStepCount] = {};
@@ -86,10 +88,11 @@ Timings RunTree(HWND window) {
     }
   }
 
-  Vellum::CPaintManagerUI manager;
-  manager.Init(window);
+  // On the heap so that its deletion, which deletes the tree, can be timed on its own.
+  auto* manager = new Vellum::CPaintManagerUI();
+  manager->Init(window);
   auto* view = new Vellum::CTreeViewUI();
-  manager.AttachRootControl(view);
+  manager->AttachRootControl(view);
   LARGE_INTEGER start = Now();
   for (int i = 0; i < kTop; ++i) {
     Vellum::CTreeNodeUI* top = NewNode(Text(i));
@@ -116,6 +119,9 @@ Timings RunTree(HWND window) {
   GdiFlush();
   t.seconds[3] = Seconds(start, Now());
 
+  start = Now();
+  delete manager;
+  t.seconds[5] = Seconds(start, Now());
   return t;
 }
 
@@ -196,7 +202,9 @@ Timings RunTreeView(HWND parent) {
                  PRF_CLIENT | PRF_ERASEBKGND);
   GdiFlush();
   t.seconds[3] = Seconds(start, Now());
+  start = Now();
   ::DestroyWindow(tree);
+  t.seconds[5] = Seconds(start, Now());
 
   tree = ::CreateWindowExW(0, WC_TREEVIEWW, L"",
                            WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
