@@ -32,6 +32,18 @@ class CUIPtrArray {
   void Empty();
   // Replaces the contents with n null entries.
   void Resize(int n);
+  // Takes out every entry for which drop(entry) holds, keeping the order of the rest, in one pass;
+  // returns how many went.
+  template <typename Pred>
+  int RemoveWhere(Pred drop) {
+    int kept = 0;
+    for (int i = 0; i < count_; ++i) {
+      if (!drop(items_[i])) items_[kept++] = items_[i];
+    }
+    const int removed = count_ - kept;
+    count_ = kept;
+    return removed;
+  }
 
  private:
   // Raises the count by one, growing the block when the new count reaches the capacity.

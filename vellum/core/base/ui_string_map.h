@@ -33,6 +33,15 @@ class CUIStringMap {
   // The key of the index-th entry in iteration order, or null past the end.
   const wchar_t* GetAt(int index) const;
   const wchar_t* operator[](int index) const { return GetAt(index); }
+  // Calls fn(key, data) for every entry in iteration order, in one pass over the buckets (GetAt
+  // walks from the start each time). fn must not change the map.
+  template <typename Fn>
+  void ForEach(Fn fn) const {
+    if (buckets_ == nullptr) return;
+    for (int b = bucket_count_ - 1; b >= 0; --b) {
+      for (const Node* node = buckets_[b]; node != nullptr; node = node->next) fn(node->key.GetData(), node->data);
+    }
+  }
   // Frees every entry; then n empty buckets, or none when n <= 0.
   void Resize(int n);
   void RemoveAll();

@@ -1,6 +1,7 @@
 #include "vellum/core/layout/container.h"
 
 #include <cmath>
+#include <vector>
 
 #include "vellum/core/manager/paint_manager.h"
 #include "vellum/core/render/render_engine.h"
@@ -12,6 +13,11 @@ namespace {
 bool Intersects(const RECT& a, const RECT& b) {
   RECT unused;
   return IntersectRect(&unused, &a, &b) != FALSE;
+}
+
+CControlUI* CALLBACK Unforget(CControlUI* control, LPVOID) {
+  control->MarkForgotten(false);
+  return nullptr;
 }
 
 }  // namespace
@@ -99,6 +105,28 @@ void CContainerUI::DestroyChild(CControlUI* control) {
   }
 }
 
+void CContainerUI::ReleaseChildren(CControlUI* const* children, int count) {
+  if (count <= 0) return;
+  if (auto_destroy_) {
+    // A container that is itself dying was forgotten with its whole subtree already.
+    if (!forgotten_) CPaintManagerUI::ForgetSubtrees(children, count, true);
+    for (int i = 0; i < count; ++i) DestroyChild(children[i]);
+    return;
+  }
+  // Kept children leave the window: nothing of it may hold them, and they hold nothing of it (the
+  // manager may be gone before they are added elsewhere or deleted).
+  if (forgotten_) {
+    for (int i = 0; i < count; ++i) {
+      if (children[i]) children[i]->FindControl(Unforget, nullptr, 0);
+    }
+  } else {
+    CPaintManagerUI::ForgetSubtrees(children, count, false);
+  }
+  for (int i = 0; i < count; ++i) {
+    if (children[i]) children[i]->SetManager(nullptr, nullptr, false);
+  }
+}
+
 bool CContainerUI::Remove(CControlUI* control) {
   if (!control) return false;
   const int index = items_.Find(control);
@@ -107,7 +135,7 @@ bool CContainerUI::Remove(CControlUI* control) {
   // Out of the list before it goes, so that nothing reaches a half-destroyed child through it.
   ++children_version_;
   const bool removed = items_.Remove(index);
-  if (auto_destroy_) DestroyChild(control);
+  ReleaseChildren(&control, 1);
   return removed;
 }
 
@@ -118,16 +146,14 @@ bool CContainerUI::RemoveAt(int index) {
 }
 
 void CContainerUI::RemoveAll() {
-  if (auto_destroy_) {
-    // Taken out of the list first, so that nothing deleted here is reachable through it.
-    CUIPtrArray children(items_);
-    items_.Empty();
-    for (int i = 0; i < children.GetSize(); ++i) {
-      DestroyChild(static_cast<CControlUI*>(children[i]));
-    }
-  } else {
-    items_.Empty();
+  // Taken out of the list first, so that nothing deleted here is reachable through it.
+  std::vector<CControlUI*> children;
+  children.reserve(static_cast<size_t>(items_.GetSize()));
+  for (int i = 0; i < items_.GetSize(); ++i) {
+    if (items_[i] != nullptr) children.push_back(static_cast<CControlUI*>(items_[i]));
   }
+  items_.Empty();
+  ReleaseChildren(children.data(), static_cast<int>(children.size()));
   ++children_version_;
   NeedUpdate();
 }

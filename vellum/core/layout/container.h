@@ -140,6 +140,9 @@ class CContainerUI : public CControlUI, public IContainerUI {
   // Moves the scroll position by the given distances through SetScrollPos.
   void ScrollBy(LONG dx, LONG dy);
   void DestroyChild(CControlUI* control);
+  // Children taken out of the list: deleted with auto-destroy, else detached from the window. Either
+  // way every manager forgets their subtrees first, in one pass for all of them.
+  void ReleaseChildren(CControlUI* const* children, int count);
   // The style is applied at once and not kept: the bar it styles keeps what it was given.
   void ApplyScrollBarStyle(CScrollBarUI* bar, const wchar_t* style);
   // The children that can meet paint, as the index range [first, end): all of them, or, while their

@@ -16,11 +16,13 @@ CControlUI::CControlUI() = default;
 CControlUI* CControlUI::CreateControl() { return new CControlUI(); }
 
 CControlUI::~CControlUI() {
+  // Forgotten before the "destroy" handlers run: a handler that pumps messages must not reach the
+  // half-destroyed control through a timer, filter or notifier of a window. Not only the manager
+  // it is attached to: a control registers with the manager it is built for, and may be detached
+  // from it (or moved to another) before it dies.
+  CPaintManagerUI::ForgetDyingControl(this);
   if (OnDestroy) OnDestroy(this);
   RemoveAllCustomAttribute();
-  // Not only the manager it is attached to: a control registers with the manager it is built
-  // for, and may be detached from it (or moved to another) before it dies.
-  CPaintManagerUI::ForgetDyingControl(this);
 }
 
 // ---- Identity and place in the tree ----------------------------------------------------------------

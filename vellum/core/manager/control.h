@@ -254,6 +254,11 @@ class CControlUI {
   CDelegateList OnEvent;
   CDelegateList OnNotify;
 
+  // Set when every manager has forgotten this control's subtree because it is about to die (see
+  // CPaintManagerUI::ForgetSubtrees): a container so marked does not walk its children again.
+  bool IsForgotten() const { return forgotten_; }
+  void MarkForgotten(bool forgotten = true) { forgotten_ = forgotten; }
+
  protected:
   // The stored (unscaled) value scaled by the attached manager's DPI; unchanged without one.
   int ScaleValue(int value) const;
@@ -293,6 +298,7 @@ class CControlUI {
   bool drag_enabled_ = false;
   bool drop_enabled_ = false;
   bool resource_text_ = false;
+  bool forgotten_ = false;
   CUIString text_;
   wchar_t shortcut_ = 0;
   UINT_PTR tag_ = 0;

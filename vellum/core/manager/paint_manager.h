@@ -9,6 +9,10 @@
 // notifier, filter or translator, its timers, focus, capture, hover, post-paint and option-group
 // places) is undone by every living manager when the control dies, attached to it or not: the
 // control base's destructor calls ForgetDyingControl, so no family needs to unregister as it dies.
+// A container forgets the whole subtree of a child it removes in one pass per table before the
+// child is deleted or handed back (ForgetSubtrees), so closing a window or emptying a list costs
+// time in proportion to the controls that go, whatever groups, timers or lists they are in. A
+// manager that is being destroyed drops its tables whole before it deletes its tree.
 //
 // Its static half is process-wide: the resource location (where skin files come from: the module,
 // an optional resource folder, an optional zip archive), the list of live managers and the shared
@@ -28,6 +32,7 @@
 #include <objidl.h>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "vellum/core/base/ui_events.h"
@@ -264,6 +269,10 @@ class CPaintManagerUI {
   // Every living manager forgets the control: it may have registered with a manager it has since
   // been detached from (the skin builder detaches what it builds; a subtree it refuses dies so).
   static void ForgetDyingControl(CControlUI* control);
+  // Every living manager forgets each control of the subtrees below tops (the tops included) in one
+  // pass per table. With dying, the controls are marked as forgotten, so that the containers among
+  // them do not walk their children again as they die.
+  static void ForgetSubtrees(CControlUI* const* tops, int count, bool dying);
   // Takes the notifiers, filters and translators that are this control out of every manager, for
   // a control that gives up an embedded object before it dies (whose release may pump messages).
   static void RemoveInterfacesOf(CControlUI* owner);
@@ -335,6 +344,18 @@ class CPaintManagerUI {
   };
   struct TResourceSet;
   struct TLayeredState;
+  // The side tables a control may be listed in, as bits of listed_: a control that is in none of
+  // them is forgotten without looking at any.
+  enum : unsigned {
+    kListedTimers = 1u << 0,
+    kListedGroups = 1u << 1,
+    kListedFound = 1u << 2,
+    kListedPostPaint = 1u << 3,
+    kListedNativeWindows = 1u << 4,
+    kListedMouseLeave = 1u << 5,
+    kListedInterfaces = 1u << 6,
+    kListedQueue = 1u << 7,
+  };
   // An entry of one of the interface lists (notifiers, filters, translators) that is a control.
   struct TOwnedEntry {
     CUIPtrArray* list;
@@ -365,6 +386,12 @@ class CPaintManagerUI {
   // paint_manager_timers.cpp
   void HandleTimer(WPARAM wParam, LPARAM lParam);
   bool IsTimerIdHeld(UINT win32_id) const;
+
+  // paint_manager_tree.cpp
+  void MarkListed(CControlUI* control, unsigned tables);
+  // Drops every reference to the controls in one pass per table they are listed in.
+  void ForgetControls(CControlUI* const* controls, size_t count);
+  void DropSideTables();
 
   // paint_manager_notify.cpp
   void DoDeferredWork();
@@ -397,6 +424,12 @@ class CPaintManagerUI {
   std::unique_ptr<CPaintDCPoolUI> dc_pool_;
   CUIStringMap draw_infos_;     // image + modify text -> TImageDrawInfo*, owned
   CUIStringMap option_groups_;  // group -> CUIPtrArray*, owned
+  // The groups each control is in, so that a control leaves its own groups and no other.
+  std::unordered_multimap<CControlUI*, CUIString> control_groups_;
+  // Controls listed in the side tables (kListed* bits; may say more than is still there).
+  std::unordered_map<CControlUI*, unsigned> listed_;
+  // Set while the destructor deletes the tree: nothing new is registered, sent or handled.
+  bool destroying_ = false;
   CUIStringMap custom_attributes_;  // name -> CUIString*, owned
   CUIStringMap name_map_;           // control name -> control
   bool force_shared_ = false;

@@ -36,6 +36,7 @@ CControlUI* CALLBACK FindControlFromTab(CControlUI* control, LPVOID data) {
 // ---- Focus ----
 
 void CPaintManagerUI::SetFocus(CControlUI* control) {
+  if (destroying_) return;
   if (::GetFocus() != window_ && control != focus_ && window_ != nullptr) ::SetFocus(window_);
   if (control == focus_) return;
   if (focus_ != nullptr) {

@@ -21,7 +21,8 @@ constexpr UINT kReflectBase = 0x2000;
 // ---- Messages ----
 
 bool CPaintManagerUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-  if (window_ == nullptr) return false;
+  // A dying control may pump messages while the destructor deletes the tree.
+  if (window_ == nullptr || destroying_) return false;
 
   for (int i = 0; i < message_filters_.GetSize(); ++i) {
     bool handled = false;

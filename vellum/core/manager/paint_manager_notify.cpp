@@ -12,6 +12,8 @@ namespace Vellum {
 // ---- Notifications ----
 
 void CPaintManagerUI::SendNotify(TUINotification& msg, bool async) {
+  // A window that is being torn down has no one left to tell.
+  if (destroying_) return;
   msg.mouse_point = last_mouse_pos_;
   msg.timestamp = ::GetTickCount();
   if (use_virtual_wnd_ && msg.sender != nullptr) msg.virtual_wnd = msg.sender->GetVirtualWnd();
@@ -20,6 +22,7 @@ void CPaintManagerUI::SendNotify(TUINotification& msg, bool async) {
     return;
   }
   async_notify_.Add(new TUINotification(msg));
+  MarkListed(msg.sender, kListedQueue);
   PostAsyncNotify();
 }
 
@@ -41,7 +44,7 @@ void CPaintManagerUI::DeliverNotify(TUINotification& msg) {
 }
 
 void CPaintManagerUI::PostAsyncNotify() {
-  if (async_notify_posted_ || window_ == nullptr) return;
+  if (async_notify_posted_ || window_ == nullptr || destroying_) return;
   // wParam and lParam stay 0: a window that also receives tray callbacks on this message never
   // sees a tray notification code here.
   if (::PostMessageW(window_, kDeferredWorkMessage, 0, 0)) async_notify_posted_ = true;
@@ -62,6 +65,8 @@ void CPaintManagerUI::DoDeferredWork() {
 
 void CPaintManagerUI::AddDelayedCleanup(CControlUI* control) {
   if (control == nullptr) return;
+  // Nothing may reach the control from the window while it waits to be deleted.
+  if (!control->IsForgotten()) ForgetSubtrees(&control, 1, true);
   control->SetManager(this, nullptr, false);
   delayed_cleanup_.Add(control);
   PostAsyncNotify();
@@ -74,6 +79,7 @@ bool CPaintManagerUI::AddOwnedEntry(CUIPtrArray& list, void* entry, CControlUI* 
     if (owned.list == &list && owned.entry == entry) return true;
   }
   owned_entries_.push_back({&list, entry, owner});
+  MarkListed(owner, kListedInterfaces);
   return true;
 }
 
@@ -119,13 +125,19 @@ bool CPaintManagerUI::AddTranslateAccelerator(ITranslateAccelerator* translator)
 bool CPaintManagerUI::RemoveTranslateAccelerator(ITranslateAccelerator* translator) {
   return RemoveFirst(translate_accelerators_, translator);
 }
-bool CPaintManagerUI::AddPostPaint(CControlUI* control) { return post_paint_controls_.Add(control); }
+bool CPaintManagerUI::AddPostPaint(CControlUI* control) {
+  if (!post_paint_controls_.Add(control)) return false;
+  MarkListed(control, kListedPostPaint);
+  return true;
+}
 bool CPaintManagerUI::RemovePostPaint(CControlUI* control) {
   return RemoveFirst(post_paint_controls_, control);
 }
 bool CPaintManagerUI::AddMouseLeaveNeeded(CControlUI* control) {
   if (mouse_leave_needed_.Find(control) >= 0) return false;
-  return mouse_leave_needed_.Add(control);
+  if (!mouse_leave_needed_.Add(control)) return false;
+  MarkListed(control, kListedMouseLeave);
+  return true;
 }
 bool CPaintManagerUI::RemoveMouseLeaveNeeded(CControlUI* control) {
   return RemoveFirst(mouse_leave_needed_, control);

@@ -350,6 +350,7 @@ bool CPaintManagerUI::AddNativeWindow(CControlUI* control, HWND window) {
     native_windows_.Remove(native_windows_.GetSize() - 1);
     return false;
   }
+  MarkListed(control, kListedNativeWindows);
   return true;
 }
 

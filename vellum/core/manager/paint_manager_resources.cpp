@@ -70,16 +70,8 @@ void FreeFontInfo(TUIFontInfo* info) {
   delete info;
 }
 
-template <typename T>
-void ForEachValue(const CUIStringMap& map, T fn) {
-  for (int i = 0; i < map.GetSize(); ++i) {
-    const wchar_t* key = map.GetAt(i);
-    if (key != nullptr) fn(key, map.Find(key, false));
-  }
-}
-
 void FreeStringTable(CUIStringMap& map) {
-  ForEachValue(map, [](const wchar_t*, void* data) { delete static_cast<CUIString*>(data); });
+  map.ForEach([](const wchar_t*, void* data) { delete static_cast<CUIString*>(data); });
   map.RemoveAll();
 }
 
@@ -133,6 +125,12 @@ CPaintManagerUI::CPaintManagerUI() : resources_(new TResourceSet), dc_pool_(new 
 }
 
 CPaintManagerUI::~CPaintManagerUI() {
+  // The tables go whole before the tree: a dying control finds nothing of itself to take out,
+  // and nothing it does registers, sends or handles anything here any more.
+  destroying_ = true;
+  std::vector<CPaintManagerUI*>& living = Process().living;
+  living.erase(std::remove(living.begin(), living.end(), this), living.end());
+  DropSideTables();
   for (int i = 0; i < delayed_cleanup_.GetSize(); ++i) {
     delete static_cast<CControlUI*>(delayed_cleanup_[i]);
   }
@@ -170,9 +168,6 @@ CPaintManagerUI::~CPaintManagerUI() {
   CUIPtrArray& managers = Process().managers;
   const int index = managers.Find(this);
   if (index >= 0) managers.Remove(index);
-  // Last: the controls deleted above are forgotten by this manager too.
-  std::vector<CPaintManagerUI*>& living = Process().living;
-  living.erase(std::remove(living.begin(), living.end(), this), living.end());
   if (drag_snapshot_ != nullptr) ::DeleteObject(drag_snapshot_);
   delete shadow_;
   delete dpi_scaler_;
@@ -259,11 +254,11 @@ void CPaintManagerUI::ResetDPIAssets() {
     info->tm = {};
     MeasureFont(info);
   };
-  ForEachValue(resources_->fonts, [&](const wchar_t*, void* data) {
+  resources_->fonts.ForEach([&](const wchar_t*, void* data) {
     rebuild(static_cast<TUIFontInfo*>(data));
   });
   rebuild(&resources_->default_font);
-  ForEachValue(Shared().fonts, [&](const wchar_t*, void* data) {
+  Shared().fonts.ForEach([&](const wchar_t*, void* data) {
     rebuild(static_cast<TUIFontInfo*>(data));
   });
   rebuild(&Shared().default_font);
@@ -385,8 +380,8 @@ HFONT CPaintManagerUI::GetFont(const wchar_t* face, int size, bool bold, bool un
       found = info->handle;
     }
   };
-  ForEachValue(resources_->fonts, match);
-  if (found == nullptr) ForEachValue(Shared().fonts, match);
+  resources_->fonts.ForEach(match);
+  if (found == nullptr) Shared().fonts.ForEach(match);
   return found;
 }
 
@@ -396,8 +391,8 @@ TUIFontInfo* CPaintManagerUI::GetFontInfo(HFONT font) {
     auto* info = static_cast<TUIFontInfo*>(data);
     if (found == nullptr && info->handle == font) found = info;
   };
-  ForEachValue(resources_->fonts, match);
-  if (found == nullptr) ForEachValue(Shared().fonts, match);
+  resources_->fonts.ForEach(match);
+  if (found == nullptr) Shared().fonts.ForEach(match);
   if (found == nullptr) return GetDefaultFontInfo();
   return MeasureFont(found);
 }
@@ -419,7 +414,7 @@ bool CPaintManagerUI::AddFontFile(const wchar_t* file_name) {
 
 void CPaintManagerUI::RemoveAllFonts(bool shared) {
   CUIStringMap& table = shared ? Shared().fonts : resources_->fonts;
-  ForEachValue(table, [](const wchar_t*, void* data) {
+  table.ForEach([](const wchar_t*, void* data) {
     FreeFontInfo(static_cast<TUIFontInfo*>(data));
   });
   table.RemoveAll();
@@ -516,7 +511,7 @@ TUIImageInfo* CPaintManagerUI::GetOrLoadImage(const wchar_t* name, const wchar_t
 
 void CPaintManagerUI::RemoveAllImages(bool shared) {
   CUIStringMap& table = shared ? Shared().images : resources_->images;
-  ForEachValue(table, [](const wchar_t*, void* data) {
+  table.ForEach([](const wchar_t*, void* data) {
     CRenderUI::FreeImage(static_cast<TUIImageInfo*>(data));
   });
   table.RemoveAll();
@@ -537,7 +532,7 @@ TImageDrawInfo* CPaintManagerUI::GetDrawInfo(const wchar_t* image, const wchar_t
 }
 
 void CPaintManagerUI::RemoveAllDrawInfos() {
-  ForEachValue(draw_infos_, [](const wchar_t*, void* data) {
+  draw_infos_.ForEach([](const wchar_t*, void* data) {
     delete static_cast<TImageDrawInfo*>(data);
   });
   draw_infos_.RemoveAll();
@@ -585,14 +580,17 @@ void CPaintManagerUI::RemoveAllStyle(bool shared) {
 // ---- Option groups ----
 
 bool CPaintManagerUI::AddOptionGroup(const wchar_t* group, CControlUI* control) {
-  if (group == nullptr) return false;
+  if (group == nullptr || destroying_) return false;
   auto* controls = static_cast<CUIPtrArray*>(option_groups_.Find(group));
   if (controls == nullptr) {
     controls = new CUIPtrArray(6);
     option_groups_.Insert(group, controls);
   }
   if (controls->Find(control) >= 0) return false;
-  return controls->Add(control);
+  if (!controls->Add(control)) return false;
+  control_groups_.emplace(control, CUIString(group));
+  MarkListed(control, kListedGroups);
+  return true;
 }
 
 CUIPtrArray* CPaintManagerUI::GetOptionGroup(const wchar_t* group) {
@@ -601,9 +599,32 @@ CUIPtrArray* CPaintManagerUI::GetOptionGroup(const wchar_t* group) {
 }
 
 void CPaintManagerUI::RemoveOptionGroup(const wchar_t* group, CControlUI* control) {
+  if (group == nullptr) return;
+  // Only a member is looked for in the group: a control that already left costs no search.
+  bool member = false;
+  const auto range = control_groups_.equal_range(control);
+  for (auto it = range.first; it != range.second; ++it) {
+    if (it->second == group) {
+      control_groups_.erase(it);
+      member = true;
+      break;
+    }
+  }
+  if (!member) return;
   CUIPtrArray* controls = GetOptionGroup(group);
   if (controls == nullptr) return;
-  const int index = controls->Find(control);
+  // Members usually leave in the order they joined, or the last first: look from both ends.
+  int index = -1;
+  for (int front = 0, back = controls->GetSize() - 1; front <= back; ++front, --back) {
+    if ((*controls)[front] == control) {
+      index = front;
+      break;
+    }
+    if ((*controls)[back] == control) {
+      index = back;
+      break;
+    }
+  }
   if (index >= 0) controls->Remove(index);
   if (controls->IsEmpty()) {
     delete controls;
@@ -612,10 +633,11 @@ void CPaintManagerUI::RemoveOptionGroup(const wchar_t* group, CControlUI* contro
 }
 
 void CPaintManagerUI::RemoveAllOptionGroups() {
-  ForEachValue(option_groups_, [](const wchar_t*, void* data) {
+  option_groups_.ForEach([](const wchar_t*, void* data) {
     delete static_cast<CUIPtrArray*>(data);
   });
   option_groups_.RemoveAll();
+  control_groups_.clear();
 }
 
 // ---- Window attributes ----

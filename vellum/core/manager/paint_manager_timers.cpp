@@ -31,6 +31,7 @@ bool CPaintManagerUI::IsTimerIdHeld(UINT win32_id) const {
 }
 
 bool CPaintManagerUI::SetTimer(CControlUI* control, UINT id, UINT elapse) {
+  if (destroying_) return false;
   for (TTimerInfo& timer : timers_) {
     if (timer.control != control || timer.id != id || timer.window != window_) continue;
     if (!timer.killed) return false;
@@ -50,6 +51,7 @@ bool CPaintManagerUI::SetTimer(CControlUI* control, UINT id, UINT elapse) {
   timer_counter_ = counter;
   if (::SetTimer(window_, counter, elapse, nullptr) == 0) return false;
   timers_.push_back({control, id, window_, counter, false});
+  MarkListed(control, kListedTimers);
   return true;
 }
 

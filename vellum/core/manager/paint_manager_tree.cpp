@@ -3,7 +3,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cwchar>
+#include <unordered_set>
+#include <vector>
 
 #include "vellum/core/manager/control.h"
 #include "vellum/core/manager/paint_manager.h"
@@ -38,6 +41,11 @@ CControlUI* CALLBACK CollectByClass(CControlUI* control, LPVOID data) {
   return nullptr;
 }
 
+CControlUI* CALLBACK CollectEvery(CControlUI* control, LPVOID data) {
+  static_cast<std::vector<CControlUI*>*>(data)->push_back(control);
+  return nullptr;
+}
+
 }  // namespace
 
 // ---- The control tree ----
@@ -52,6 +60,7 @@ bool CPaintManagerUI::AttachRootControl(CControlUI* root) {
   event_rclick_ = nullptr;
   if (root_ != nullptr) {
     post_paint_controls_.Empty();
+    CPaintManagerUI::ForgetSubtrees(&root_, 1, true);
     AddDelayedCleanup(root_);
   }
   root_ = root;
@@ -70,47 +79,145 @@ bool CPaintManagerUI::InitControls(CControlUI* control, CControlUI* parent) {
 
 void CPaintManagerUI::ForgetControl(CControlUI* control) {
   if (control == nullptr) return;
-  if (control == event_key_) event_key_ = nullptr;
-  if (control == event_hover_) event_hover_ = nullptr;
-  if (control == event_click_) {
-    event_click_ = nullptr;
-    // The capture served the pushed control's drag; nothing is left to receive it.
-    if (mouse_capture_) ReleaseCapture();
+  ForgetControls(&control, 1);
+}
+
+void CPaintManagerUI::MarkListed(CControlUI* control, unsigned tables) {
+  if (control != nullptr) listed_[control] |= tables;
+}
+
+void CPaintManagerUI::ForgetControls(CControlUI* const* controls, size_t count) {
+  // The listed ones, and the tables to pass over once for all of them.
+  std::unordered_set<CControlUI*> listed;
+  unsigned tables = 0;
+  for (size_t i = 0; i < count; ++i) {
+    CControlUI* control = controls[i];
+    if (control == event_key_) event_key_ = nullptr;
+    if (control == event_hover_) event_hover_ = nullptr;
+    if (control == event_click_) {
+      event_click_ = nullptr;
+      // The capture served the pushed control's drag; nothing is left to receive it.
+      if (mouse_capture_) ReleaseCapture();
+    }
+    if (control == event_rclick_) event_rclick_ = nullptr;
+    if (control == focus_) focus_ = nullptr;
+    // A forgotten control's name went with its subtree.
+    if (name_map_.GetSize() > 0 && !control->IsForgotten()) {
+      const CUIString name = control->GetName();
+      if (!name.IsEmpty() && name_map_.Find(name.GetData(), false) == control) {
+        name_map_.Remove(name.GetData());
+      }
+    }
+    if (listed_.empty()) continue;
+    const auto entry = listed_.find(control);
+    if (entry == listed_.end()) continue;
+    tables |= entry->second;
+    listed.insert(control);
+    listed_.erase(entry);
   }
-  if (control == event_rclick_) event_rclick_ = nullptr;
-  if (control == focus_) focus_ = nullptr;
-  KillTimer(control);
-  const CUIString name = control->GetName();
-  if (!name.IsEmpty() && name_map_.Find(name.GetData()) == control) name_map_.Remove(name.GetData());
-  for (int i = 0; i < async_notify_.GetSize(); ++i) {
-    auto* msg = static_cast<TUINotification*>(async_notify_[i]);
-    if (msg->sender == control) msg->sender = nullptr;
+  if (tables == 0) return;
+  auto is_listed = [&listed](void* item) { return listed.count(static_cast<CControlUI*>(item)) != 0; };
+
+  if ((tables & kListedTimers) != 0) {
+    const bool window_alive = ::IsWindow(window_) != FALSE;
+    timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
+                                 [&](const TTimerInfo& timer) {
+                                   if (listed.count(timer.control) == 0) return false;
+                                   if (!timer.killed && window_alive && timer.window == window_) {
+                                     ::KillTimer(timer.window, timer.win32_id);
+                                   }
+                                   return true;
+                                 }),
+                  timers_.end());
   }
-  RemoveFirst(mouse_leave_needed_, control);
-  // The post-paint list takes a control more than once.
-  while (RemoveFirst(post_paint_controls_, control)) {
+  if ((tables & kListedGroups) != 0) {
+    // Each group is passed over once, however many of its members go.
+    std::vector<CUIString> groups;
+    for (CControlUI* control : listed) {
+      const auto range = control_groups_.equal_range(control);
+      for (auto it = range.first; it != range.second; ++it) groups.push_back(it->second);
+      control_groups_.erase(range.first, range.second);
+    }
+    for (const CUIString& name : groups) {
+      auto* group = static_cast<CUIPtrArray*>(option_groups_.Find(name.GetData(), false));
+      if (group == nullptr) continue;
+      group->RemoveWhere(is_listed);
+      if (group->IsEmpty()) {
+        delete group;
+        option_groups_.Remove(name.GetData());
+      }
+    }
   }
-  // The control's native windows stay its own to destroy; the manager only stops printing them.
-  for (int i = native_window_controls_.GetSize() - 1; i >= 0; --i) {
-    if (native_window_controls_[i] != control) continue;
-    native_window_controls_.Remove(i);
-    native_windows_.Remove(i);
+  if ((tables & kListedQueue) != 0) {
+    // Queued notifications from it keep their place with no sender.
+    for (int i = 0; i < async_notify_.GetSize(); ++i) {
+      auto* msg = static_cast<TUINotification*>(async_notify_[i]);
+      if (msg->sender != nullptr && listed.count(msg->sender) != 0) msg->sender = nullptr;
+    }
   }
-  for (int i = found_controls_.GetSize() - 1; i >= 0; --i) {
-    if (found_controls_[i] == control) found_controls_.Remove(i);
+  if ((tables & kListedMouseLeave) != 0) mouse_leave_needed_.RemoveWhere(is_listed);
+  if ((tables & kListedPostPaint) != 0) post_paint_controls_.RemoveWhere(is_listed);
+  if ((tables & kListedNativeWindows) != 0) {
+    // The controls' native windows stay theirs to destroy; the manager only stops printing them.
+    for (int i = native_window_controls_.GetSize() - 1; i >= 0; --i) {
+      if (!is_listed(native_window_controls_[i])) continue;
+      native_window_controls_.Remove(i);
+      native_windows_.Remove(i);
+    }
   }
-  RemoveOwnedEntries(control);
-  for (int i = 0; i < option_groups_.GetSize(); ++i) {
-    auto* group = static_cast<CUIPtrArray*>(option_groups_.Find(option_groups_.GetAt(i)));
-    if (group == nullptr) continue;
-    const int index = group->Find(control);
-    if (index >= 0) group->Remove(index);
+  if ((tables & kListedFound) != 0) found_controls_.RemoveWhere(is_listed);
+  if ((tables & kListedInterfaces) != 0) {
+    for (auto it = owned_entries_.begin(); it != owned_entries_.end();) {
+      if (listed.count(it->owner) == 0) {
+        ++it;
+        continue;
+      }
+      while (RemoveFirst(*it->list, it->entry)) {
+      }
+      it = owned_entries_.erase(it);
+    }
   }
 }
 
 void CPaintManagerUI::ForgetDyingControl(CControlUI* control) {
   if (control == nullptr) return;
-  for (CPaintManagerUI* manager : LivingPaintManagers()) manager->ForgetControl(control);
+  for (CPaintManagerUI* manager : LivingPaintManagers()) manager->ForgetControls(&control, 1);
+}
+
+void CPaintManagerUI::ForgetSubtrees(CControlUI* const* tops, int count, bool dying) {
+  std::vector<CPaintManagerUI*>& living = LivingPaintManagers();
+  // With no manager left nothing can hold the controls, and nothing below needs to look.
+  if (living.empty()) return;
+  std::vector<CControlUI*> controls;
+  for (int i = 0; i < count; ++i) {
+    if (tops[i] != nullptr) tops[i]->FindControl(CollectEvery, &controls, 0);
+  }
+  for (CPaintManagerUI* manager : living) manager->ForgetControls(controls.data(), controls.size());
+  if (dying) {
+    for (CControlUI* control : controls) control->MarkForgotten();
+  }
+}
+
+void CPaintManagerUI::DropSideTables() {
+  focus_ = nullptr;
+  event_key_ = nullptr;
+  event_hover_ = nullptr;
+  event_click_ = nullptr;
+  event_rclick_ = nullptr;
+  RemoveAllTimers();
+  RemoveAllOptionGroups();
+  name_map_.RemoveAll();
+  found_controls_.Empty();
+  post_paint_controls_.Empty();
+  mouse_leave_needed_.Empty();
+  native_windows_.Empty();
+  native_window_controls_.Empty();
+  for (const TOwnedEntry& owned : owned_entries_) {
+    while (RemoveFirst(*owned.list, owned.entry)) {
+    }
+  }
+  owned_entries_.clear();
+  listed_.clear();
 }
 
 CControlUI* CPaintManagerUI::FindControl(const wchar_t* name) const {
@@ -130,6 +237,9 @@ CUIPtrArray* CPaintManagerUI::FindControlsByClass(CControlUI* parent, const wcha
   if (start == nullptr || class_name == nullptr) return &found_controls_;
   ClassSearch search{class_name, &found_controls_};
   start->FindControl(CollectByClass, &search, 0);
+  for (int i = 0; i < found_controls_.GetSize(); ++i) {
+    MarkListed(static_cast<CControlUI*>(found_controls_[i]), kListedFound);
+  }
   return &found_controls_;
 }
 

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "tests/vellum/support/paint_manager_test_tree.h"
+#include "vellum/core/base/ui_delegate.h"
 #include "vellum/core/base/ui_events.h"
+#include "vellum/core/layout/container.h"
 #include "vellum/core/manager/control.h"
 #include "vellum/core/manager/paint_manager.h"
 #include "vellum/core/markup/dialog_builder.h"
@@ -259,6 +261,102 @@ TEST_F(PaintManagerForget, RegistrationsOfADetachedControlDieWithIt) {
     EXPECT_EQ(g_calls_after_death, 0);
     BuryTombstones();
   }
+}
+
+// What the manager still held of a control when its "destroy" handlers ran.
+struct DestroyWatch {
+  const Registration* registration;
+  CPaintManagerUI* manager;
+  bool held = false;
+  bool OnDestroy(void* control) {
+    held = registration->still_held(*manager, static_cast<RegisteringControl*>(control));
+    return true;
+  }
+};
+
+// A row's control inside a box taken out of the list: deleted later by the deferred work, or kept
+// by the application to be added elsewhere. Either way the window lets go of it at once, whatever
+// it registered, and a kept one holds nothing of the window: it may outlive the manager.
+TEST_F(PaintManagerForget, RegistrationsLeaveWithTheSubtreeAContainerTakesOut) {
+  for (const bool kept : {false, true}) {
+    for (const Registration& registration : kRegistrations) {
+      SCOPED_TRACE(std::string(registration.name) + (kept ? ", kept" : ", deleted later"));
+      auto* list = new CContainerUI;
+      root_->Add(list, RECT{0, 50, 100, 100});
+      auto* row = new CContainerUI;
+      list->Add(row);
+      auto* control = new RegisteringControl(L"r", &log_, UIFLAG_TABSTOP);
+      row->Add(control);
+      ASSERT_EQ(control->GetManager(), &m());
+      registration.add(m(), control);
+      list->SetAutoDestroy(!kept);
+      ASSERT_TRUE(list->Remove(row));
+      EXPECT_FALSE(registration.still_held(m(), control));
+      EXPECT_EQ(m().FindControl(L"r"), nullptr);
+      if (kept) {
+        EXPECT_EQ(row->GetManager(), nullptr);
+        EXPECT_EQ(control->GetManager(), nullptr);
+        EXPECT_EQ(row->GetParent(), nullptr);
+      }
+      Send(WM_KEYDOWN, VK_DOWN, 0);
+      PumpFor(30);
+      root_->Detach(list);
+      delete list;
+      window_.ReplaceManager();
+      if (kept) delete row;
+      EXPECT_EQ(g_calls_after_death, 0);
+      BuryTombstones();
+      SetUp();
+    }
+  }
+}
+
+// A handler of the "destroy" event may pump messages: by then no window may reach the control.
+TEST_F(PaintManagerForget, RegistrationsAreGoneBeforeTheDestroyHandlersRun) {
+  for (const Registration& registration : kRegistrations) {
+    SCOPED_TRACE(registration.name);
+    auto* control = new RegisteringControl(L"r", &log_, UIFLAG_TABSTOP);
+    root_->Add(control, RECT{0, 0, 10, 10});
+    registration.add(m(), control);
+    DestroyWatch watch{&registration, &m()};
+    control->OnDestroy += CDelegate<DestroyWatch>(&watch, &DestroyWatch::OnDestroy);
+    root_->Detach(control);
+    delete control;
+    EXPECT_FALSE(watch.held);
+    BuryTombstones();
+  }
+}
+
+// A manager that is destroyed with its tree lets go of whole groups, lists and timers; controls that
+// leave their groups as they die find nothing left to search.
+TEST(PaintManagerTeardown, GroupsTimersAndFoundListsGoWithTheManager) {
+  ManagedWindow window;
+  auto* list = new CContainerUI;
+  ASSERT_TRUE(window.manager().AttachRootControl(list));
+  for (int row = 0; row < 50; ++row) {
+    auto* box = new CContainerUI;
+    list->Add(box);
+    for (int column = 0; column < 3; ++column) {
+      auto* control = new CControlUI;
+      box->Add(control);
+      ASSERT_TRUE(window.manager().AddOptionGroup(row % 2 == 0 ? L"shared" : L"odd", control));
+      if (column == 0) window.manager().SetTimer(control, 1, 1000);
+    }
+  }
+  ASSERT_EQ(window.manager().FindControlsByClass(nullptr, L"*")->GetSize(), 1 + 50 * 4);
+  // A group emptied by a removal goes; one that keeps members keeps them in order.
+  CControlUI* first_odd = static_cast<IContainerUI*>(list->GetItemAt(1)->GetInterface(L"IContainer"))
+                              ->GetItemAt(0);
+  list->RemoveAt(0);
+  EXPECT_EQ(window.manager().GetOptionGroup(L"shared")->GetSize(), 24 * 3);
+  EXPECT_EQ(window.manager().GetOptionGroup(L"odd")->GetAt(0), first_odd);
+  EXPECT_EQ(window.manager().GetFoundControls()->GetSize(), 1 + 49 * 4);
+  EXPECT_EQ(window.manager().GetTimerCount(), 49u);
+  list->RemoveAll();
+  EXPECT_EQ(window.manager().GetOptionGroup(L"shared"), nullptr);
+  EXPECT_EQ(window.manager().GetOptionGroup(L"odd"), nullptr);
+  EXPECT_EQ(window.manager().GetFoundControls()->GetSize(), 1);
+  EXPECT_EQ(window.manager().GetTimerCount(), 0u);
 }
 
 // The builder gives the selected page of a tab layout the focus while it builds, before any window
