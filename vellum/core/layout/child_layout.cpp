@@ -58,11 +58,10 @@ void CChildLayoutUI::Init() {
   } unwind;
   CSkinBuilder builder;
   CControlUI* root = builder.Create(xml_file_.GetData(), nullptr, nullptr, manager_, nullptr);
-  if (root) {
-    Add(root);
-  } else {
-    RemoveAll();
-  }
+  // Each attach builds the file anew: the tree an earlier attach built goes, so a layout that is
+  // moved or re-attached holds its file once.
+  RemoveAll();
+  if (root) Add(root);
 }
 
 void CChildLayoutUI::SetAttribute(const wchar_t* name, const wchar_t* value) {

@@ -428,11 +428,10 @@ TEST_F(SkinBuilderTest, AChildLayoutBuildsItsFileEachTimeItIsAttached) {
   CContainerUI* holders[] = {static_cast<CContainerUI*>(manager_.FindControl(L"a")),
                              static_cast<CContainerUI*>(manager_.FindControl(L"b"))};
   for (CContainerUI* holder : holders) holder->SetAutoDestroy(false);
-  // Moved back and forth more times than one build may include documents; what the previous
-  // attachment built is let go each time, so each round shows what its attachment built.
+  // Moved back and forth more times than one build may include documents; each attachment
+  // builds the file whole and replaces what the previous one built.
   for (int i = 0; i < 300; ++i) {
     ASSERT_TRUE(holders[i % 2]->Remove(child));
-    child->RemoveAll();
     ASSERT_TRUE(holders[(i + 1) % 2]->Add(child));
     ASSERT_EQ(CountBelow(child), 2) << "attachment " << i + 2;
   }
