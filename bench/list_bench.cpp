@@ -136,12 +136,7 @@ HWND NewListView(HWND parent) {
   return view;
 }
 
-Timings RunListView(int rows, HWND parent) {
-  Timings t;
-  HWND view = NewListView(parent);
-  bench::Canvas canvas(nullptr, kWidth, kHeight);
-
-  LARGE_INTEGER start = Now();
+void InsertRows(HWND view, int rows) {
   for (int i = 0; i < rows; ++i) {
     std::wstring text = L"Row " + std::to_wstring(i);
     LVITEMW item{};
@@ -150,6 +145,15 @@ Timings RunListView(int rows, HWND parent) {
     item.pszText = text.data();
     ListView_InsertItem(view, &item);
   }
+}
+
+Timings RunListView(int rows, HWND parent) {
+  Timings t;
+  HWND view = NewListView(parent);
+  bench::Canvas canvas(nullptr, kWidth, kHeight);
+
+  LARGE_INTEGER start = Now();
+  InsertRows(view, rows);
   t.seconds[0] = Seconds(start, Now());
 
   start = Now();
@@ -264,14 +268,7 @@ double ListTeardown(RowKind kind, int rows, HWND window) {
 
 double ListViewTeardown(int rows, HWND parent) {
   HWND view = NewListView(parent);
-  for (int i = 0; i < rows; ++i) {
-    std::wstring text = L"Row " + std::to_wstring(i);
-    LVITEMW item{};
-    item.mask = LVIF_TEXT;
-    item.iItem = i;
-    item.pszText = text.data();
-    ListView_InsertItem(view, &item);
-  }
+  InsertRows(view, rows);
   ::SetWindowPos(view, nullptr, 0, 0, kWidth, kHeight, SWP_NOZORDER | SWP_NOACTIVATE);
   const LARGE_INTEGER start = Now();
   ::DestroyWindow(view);
