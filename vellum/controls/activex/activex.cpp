@@ -60,6 +60,21 @@ LPVOID CActiveXUI::GetInterface(const wchar_t* name) {
   return CControlUI::GetInterface(name);
 }
 
+void CActiveXUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+  CControlUI::SetManager(manager, parent, init);
+  if (!init || manager_ == nullptr || site_ == nullptr || !site_->IsInPlaceActive()) return;
+  HWND window = manager_->GetPaintWindow();
+  if (host_window_ != nullptr && window != nullptr &&
+      (host_window_ == window || ::IsChild(window, host_window_))) {
+    return;
+  }
+  // In place in another window, or in one that is gone: its site answers for that window.
+  ReleaseControl();
+  // A derived release may keep the object (the browser's does).
+  if (object_ != nullptr || site_ != nullptr) CActiveXUI::ReleaseControl();
+  created_ = false;
+}
+
 bool CActiveXUI::IsDelayCreate() const { return delay_create_; }
 
 void CActiveXUI::SetDelayCreate(bool delay_create) {

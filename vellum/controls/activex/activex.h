@@ -11,6 +11,11 @@
 // into the site answer E_UNEXPECTED instead of touching a control that may be gone. A module loaded
 // through "modulename" stays loaded for the life of the process: objects it made may still be
 // referenced by their own clients after the control lets go.
+//
+// The object is in place in the window of the manager it was made with. A control initialised in
+// another window (moved there, or kept after its old window went) lets that object go and makes a
+// new one at its next layout, as on its first attach; the skin builder's detach and return to the
+// same window keep it.
 
 #include <windows.h>
 #include <ole2.h>
@@ -31,6 +36,7 @@ class CActiveXUI : public CControlUI, public IMessageFilterUI {
 
   const wchar_t* GetClass() const override;
   LPVOID GetInterface(const wchar_t* name) override;
+  void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
 
   HWND GetHostWindow() const { return host_window_; }
 

@@ -76,6 +76,16 @@ bool CAnimationTabLayoutUI::SelectItem(int index) {
   return true;
 }
 
+void CAnimationTabLayoutUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+  if (manager != manager_ && IsAnimationRunning(kSlideAnimationId)) {
+    // A slide cannot go on without its timer: the page shows in place at once.
+    StopAnimation(kSlideAnimationId);
+    current_rect_ = old_rect_;
+    ShowControlOnce();
+  }
+  CTabLayoutUI::SetManager(manager, parent, init);
+}
+
 bool CAnimationTabLayoutUI::Remove(CControlUI* control) {
   // The slide's page may go while it slides in; the frames still to come must not reach it.
   if (control && control == control_) control_ = nullptr;

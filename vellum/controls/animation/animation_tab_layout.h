@@ -26,6 +26,7 @@ class CAnimationTabLayoutUI : public CTabLayoutUI, public CUIAnimation {
 
   const wchar_t* GetClass() const override;
   LPVOID GetInterface(const wchar_t* name) override;
+  void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
   void DoEvent(TUIEvent& event) override;
   void SetAttribute(const wchar_t* name, const wchar_t* value) override;
   bool Remove(CControlUI* control) override;

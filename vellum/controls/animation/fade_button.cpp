@@ -28,6 +28,12 @@ LPVOID CFadeButtonUI::GetInterface(const wchar_t* name) {
   return CButtonUI::GetInterface(name);
 }
 
+void CFadeButtonUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+  // A fade half done ends where it stands; the next mouse entry or exit starts one afresh.
+  if (manager != manager_) StopAnimation(0);
+  CButtonUI::SetManager(manager, parent, init);
+}
+
 void CFadeButtonUI::SetNormalImage(const wchar_t* image) {
   CButtonUI::SetNormalImage(image);
   last_image_ = GetNormalImage();

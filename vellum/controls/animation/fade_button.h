@@ -25,6 +25,7 @@ class CFadeButtonUI : public CButtonUI, public CUIAnimation {
 
   const wchar_t* GetClass() const override;
   LPVOID GetInterface(const wchar_t* name) override;
+  void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
   void DoEvent(TUIEvent& event) override;
   void PaintStatusImage(HDC dc) override;
   void SetNormalImage(const wchar_t* image) override;

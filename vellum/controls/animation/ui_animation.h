@@ -3,8 +3,10 @@
 // A small frame-animation engine that a control mixes in. Each animation has an id, a frame
 // period and a frame count, and runs on a manager timer of the owning control whose id is the
 // animation id; the mixing control forwards its timer events to OnAnimationElapse, which calls the
-// start, step and stop callbacks. The owner is the mixing control itself and outlives the engine's
-// use of it; the engine owns only its records.
+// start, step and stop callbacks. The timers are the window's: the mixing control ends its
+// animations when it leaves its manager (StopAnimation(0) from its SetManager), so that none claims
+// to run without a timer. The owner is the mixing control itself and outlives the engine's use of
+// it; the engine owns only its records.
 
 #include <windows.h>
 

@@ -31,12 +31,24 @@ CComboUI::CComboUI() {
 CComboUI::~CComboUI() {
   // The rows die with this container; an open drop-down must give them back and stop talking to
   // the combo before that.
-  if (CComboWnd* drop_down = drop_down_) {
-    drop_down->ReturnRows();
-    drop_down->Detach();
-    drop_down_ = nullptr;
-    ::DestroyWindow(drop_down->GetHWND());
+  CloseDropDownNow();
+}
+
+void CComboUI::CloseDropDownNow() {
+  CComboWnd* drop_down = drop_down_;
+  if (drop_down == nullptr) return;
+  drop_down->ReturnRows();
+  drop_down->Detach();
+  drop_down_ = nullptr;
+  ::DestroyWindow(drop_down->GetHWND());
+}
+
+void CComboUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+  if (manager != manager_ && drop_down_ != nullptr) {
+    CloseDropDownNow();
+    button_state_ &= ~UICOMBO_STATE_PUSHED;
   }
+  CContainerUI::SetManager(manager, parent, init);
 }
 
 CControlUI* CComboUI::CreateControl() { return new CComboUI(); }

@@ -4,7 +4,8 @@
 // window (CComboWnd) when activated. The rows are the combo's children and are owned by it; the
 // drop-down only borrows them while it is open and never deletes them. The combo owns no drop-down
 // object either: the window deletes itself when it is destroyed, and the combo closes an open one
-// before the combo itself goes.
+// before the combo itself goes or leaves its manager (the drop-down is owned by that manager's
+// window, which may go first).
 
 #include <windows.h>
 
@@ -34,6 +35,7 @@ class CComboUI : public CContainerUI, public IListOwnerUI {
   UINT GetControlFlags() const override;
   CUIString GetText() const override;
   bool Activate() override;
+  void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
   void SetEnabled(bool enable = true) override;
   void SetPos(RECT rect, bool invalidate = true) override;
   void Move(SIZE offset, bool invalidate = true) override;
@@ -85,6 +87,8 @@ class CComboUI : public CContainerUI, public IListOwnerUI {
   void NotifyItemSelect(int index, int previous);
   // Called by the drop-down from its final message: it is gone.
   void OnDropDownGone();
+  // Closes an open drop-down now: the rows come back, and the window no longer talks to the combo.
+  void CloseDropDownNow();
 
   CComboWnd* drop_down_ = nullptr;
   int cur_sel_ = -1;

@@ -28,6 +28,11 @@ CDateTimeUI::CDateTimeUI() : time_format_(L"yyyy-MM-dd HH:mm:ss") {
 
 CDateTimeUI::~CDateTimeUI() { DestroyHostedWindow(window_); }
 
+void CDateTimeUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+  ReleaseHostedWindowOnMove(window_, manager);
+  CLabelUI::SetManager(manager, parent, init);
+}
+
 CControlUI* CDateTimeUI::CreateControl() { return new CDateTimeUI(); }
 
 const wchar_t* CDateTimeUI::GetClass() const { return L"DateTimeUI"; }

@@ -39,6 +39,11 @@ CEditUI::CEditUI() {
 
 CEditUI::~CEditUI() { DestroyHostedWindow(window_); }
 
+void CEditUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+  ReleaseHostedWindowOnMove(window_, manager);
+  CLabelUI::SetManager(manager, parent, init);
+}
+
 CControlUI* CEditUI::CreateControl() { return new CEditUI(); }
 
 const wchar_t* CEditUI::GetClass() const { return L"EditUI"; }

@@ -27,6 +27,7 @@ class CEditUI : public CLabelUI {
 
   const wchar_t* GetClass() const override;
   LPVOID GetInterface(const wchar_t* name) override;
+  void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
   UINT GetControlFlags() const override;
   void SetEnabled(bool enable = true) override;
   void SetText(const wchar_t* text) override;

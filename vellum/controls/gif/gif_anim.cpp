@@ -68,6 +68,16 @@ LPVOID CGifAnimUI::GetInterface(const wchar_t* name) {
   return CControlUI::GetInterface(name);
 }
 
+void CGifAnimUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+  if (manager != manager_ && playing_) {
+    // The frame timer runs in the window being left, which may go before this control does.
+    if (manager_) manager_->KillTimer(this, kTimerId);
+    playing_ = false;
+    resume_ = true;
+  }
+  CControlUI::SetManager(manager, parent, init);
+}
+
 void CGifAnimUI::SetVisible(bool visible) {
   CControlUI::SetVisible(visible);
   if (visible) {
@@ -77,7 +87,13 @@ void CGifAnimUI::SetVisible(bool visible) {
   }
 }
 
-void CGifAnimUI::DoInit() { LoadGif(); }
+void CGifAnimUI::DoInit() {
+  LoadGif();
+  if (resume_) {
+    resume_ = false;
+    PlayGif();
+  }
+}
 
 void CGifAnimUI::DoEvent(TUIEvent& event) {
   if (event.type == UIEVENT_TIMER && event.wParam == kTimerId) OnFrameTimer();
@@ -113,6 +129,7 @@ void CGifAnimUI::PlayGif() {
 }
 
 void CGifAnimUI::StopGif() {
+  resume_ = false;
   if (!playing_) return;
   if (manager_) manager_->KillTimer(this, kTimerId);
   current_frame_ = 0;

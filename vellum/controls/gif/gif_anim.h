@@ -3,7 +3,8 @@
 // Plays a multi-frame image (an animated GIF) through GDI+, each frame for the delay the image
 // stores, on the manager's timer kTimerId. The image is loaded at DoInit or at the first paint that
 // needs it; a new "bkimage" stops playing before the old image is released, and the new file is
-// loaded at the next paint.
+// loaded at the next paint. The timer is the window's: a control that leaves its manager stops
+// playing, and plays on from the same frame when it is initialised in its next window.
 //
 // Owned by its container like every control; the loaded image is owned here.
 
@@ -28,6 +29,7 @@ class CGifAnimUI : public CControlUI {
 
   const wchar_t* GetClass() const override;
   LPVOID GetInterface(const wchar_t* name) override;
+  void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
   void SetVisible(bool visible = true) override;
   void DoInit() override;
   void DoEvent(TUIEvent& event) override;
@@ -68,6 +70,8 @@ class CGifAnimUI : public CControlUI {
   bool auto_play_ = true;
   bool auto_size_ = false;
   bool playing_ = false;
+  // Playing when it left its manager: it plays again at the next DoInit.
+  bool resume_ = false;
 };
 
 }  // namespace Vellum

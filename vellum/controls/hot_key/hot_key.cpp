@@ -31,6 +31,11 @@ CHotKeyUI::CHotKeyUI() {
 
 CHotKeyUI::~CHotKeyUI() { DestroyHostedWindow(window_); }
 
+void CHotKeyUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+  ReleaseHostedWindowOnMove(window_, manager);
+  CLabelUI::SetManager(manager, parent, init);
+}
+
 CControlUI* CHotKeyUI::CreateControl() { return new CHotKeyUI(); }
 
 const wchar_t* CHotKeyUI::GetClass() const { return L"HotKeyUI"; }

@@ -25,6 +25,7 @@ class CHotKeyUI : public CLabelUI {
 
   const wchar_t* GetClass() const override;
   LPVOID GetInterface(const wchar_t* name) override;
+  void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
   UINT GetControlFlags() const override;
   void SetText(const wchar_t* text) override;
   void SetVisible(bool visible = true) override;

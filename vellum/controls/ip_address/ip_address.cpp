@@ -17,6 +17,11 @@ CIPAddressUI::CIPAddressUI() {
 
 CIPAddressUI::~CIPAddressUI() { DestroyHostedWindow(window_); }
 
+void CIPAddressUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+  ReleaseHostedWindowOnMove(window_, manager);
+  CLabelUI::SetManager(manager, parent, init);
+}
+
 CControlUI* CIPAddressUI::CreateControl() { return new CIPAddressUI(); }
 
 const wchar_t* CIPAddressUI::GetClass() const { return L"IPAddressUI"; }

@@ -28,6 +28,7 @@ class CIPAddressUI : public CLabelUI {
 
   const wchar_t* GetClass() const override;
   LPVOID GetInterface(const wchar_t* name) override;
+  void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
   void DoEvent(TUIEvent& event) override;
 
   // First octet in the most significant byte.

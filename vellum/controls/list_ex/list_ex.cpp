@@ -33,7 +33,12 @@ void ApplyDefaultAttributes(CPaintManagerUI* manager, CControlUI* control, const
 
 CListExUI::CListExUI() = default;
 
-CListExUI::~CListExUI() = default;
+CListExUI::~CListExUI() {
+  // Before the rows and the cell editors go, which may pump messages: a notification must not
+  // reach this half-destroyed list.
+  CPaintManagerUI::RemoveInterfacesOf(this);
+  notify_manager_ = nullptr;
+}
 
 CControlUI* CListExUI::CreateControl() { return new CListExUI(); }
 

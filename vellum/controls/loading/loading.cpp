@@ -57,6 +57,15 @@ LPVOID CLoadingUI::GetInterface(const wchar_t* name) {
   return CControlUI::GetInterface(name);
 }
 
+void CLoadingUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+  if (manager != manager_ && !timer_not_started_) {
+    // The timer runs in the window being left, which may go before this control does.
+    if (manager_) manager_->KillTimer(this, kSpinTimerId);
+    timer_not_started_ = true;
+  }
+  CControlUI::SetManager(manager, parent, init);
+}
+
 void CLoadingUI::Init() {
   CControlUI::Init();
   spoke_angles_ = BuildSpokeAngles(spoke_count_);

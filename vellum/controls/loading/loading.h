@@ -5,7 +5,8 @@
 // background colour still paints beneath it. Owned by its parent container like every control.
 //
 // The attributes take effect at the next Init, which builds the tables; a later Init builds them
-// again but never starts a second timer.
+// again but never starts a second timer. The timer is the window's: a control that leaves its
+// manager stops stepping, and its next Init starts the timer in the window it joins.
 
 #include <windows.h>
 
@@ -27,6 +28,7 @@ class CLoadingUI : public CControlUI {
 
   const wchar_t* GetClass() const override;
   LPVOID GetInterface(const wchar_t* name) override;
+  void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
   void Init() override;
   void DoEvent(TUIEvent& event) override;
   void SetAttribute(const wchar_t* name, const wchar_t* value) override;

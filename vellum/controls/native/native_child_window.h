@@ -10,8 +10,9 @@
 // plain pointer to it; the object deletes itself in its final message, after ForgetOwnerPointer has
 // let the control clear that pointer. A control destroyed while its window exists calls
 // DetachAndDestroy: from then on the window never touches the control, and the window, and with it
-// the object, is destroyed at once. The object owns its background brush. The manager's
-// native-window list names the window without owning it; the object takes it out again.
+// the object, is destroyed at once; so does a control that leaves the manager the window was made
+// for. The object owns its background brush. The manager's native-window list names the window
+// without owning it; the object takes it out again.
 
 #include <windows.h>
 
@@ -67,6 +68,15 @@ void DestroyHostedWindow(Window*& window) {
   Window* detached = window;
   window = nullptr;
   detached->DetachAndDestroy();
+}
+
+// For SetManager of a control hosting a native window: the window is a child (or an owned pop-up)
+// of the paint window it was made in, which may be gone before the control is. A control that
+// moves to another manager or leaves its own lets the window go at once; the next one is made in
+// the control's new window when editing starts there.
+template <class Window>
+void ReleaseHostedWindowOnMove(Window*& window, const CPaintManagerUI* next_manager) {
+  if (window != nullptr && window->GetManager() != next_manager) DestroyHostedWindow(window);
 }
 
 class CNativeChildWindow : public CWindowWnd {

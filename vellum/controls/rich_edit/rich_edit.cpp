@@ -31,6 +31,9 @@ DWORD ParseHexColor(const wchar_t* value) {
 CRichEditUI::CRichEditUI() = default;
 
 CRichEditUI::~CRichEditUI() {
+  // Out of every manager before the engine goes: its release may pump messages, which must not
+  // reach this half-destroyed control through a filter or a timer.
+  CPaintManagerUI::ForgetDyingControl(this);
   if (host_ != nullptr) {
     CTxtWinHost* host = host_;
     host_ = nullptr;
@@ -56,21 +59,34 @@ SIZE CRichEditUI::EstimateSize(SIZE available) { return CControlUI::EstimateSize
 
 // ---- Initialisation ---------------------------------------------------------------------------
 
-void CRichEditUI::DoInit() {
-  if (initialised_) return;
-  initialised_ = true;
-  host_ = CTxtWinHost::Create(this, style_, text_.GetData());
-  if (host_ == nullptr) return;
-  if (transparent_) host_->SetTransparent(true);
-  LRESULT ignored = 0;
-  TxSendMessage(EM_SETLANGOPTIONS, 0, 0, &ignored);
-  TxSendMessage(EM_SETEVENTMASK, 0, kEngineEventMask, &ignored);
-  host_->SetActive(true);
-  if (manager_ != nullptr) {
-    manager_->AddMessageFilter(this);
-    manager_->SetTimer(this, kRichEditCaretTimerId, ::GetCaretBlinkTime());
-    if (!IsEnabled()) host_->SetColor(manager_->GetDefaultDisabledColor());
+void CRichEditUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+  if (manager != manager_ && registered_) {
+    // The window being left may go before this control does; its engine and text stay.
+    if (manager_ != nullptr) {
+      manager_->RemoveMessageFilter(this);
+      manager_->KillTimer(this);
+    }
+    registered_ = false;
   }
+  CContainerUI::SetManager(manager, parent, init);
+}
+
+void CRichEditUI::DoInit() {
+  if (!initialised_) {
+    initialised_ = true;
+    host_ = CTxtWinHost::Create(this, style_, text_.GetData());
+    if (host_ == nullptr) return;
+    if (transparent_) host_->SetTransparent(true);
+    LRESULT ignored = 0;
+    TxSendMessage(EM_SETLANGOPTIONS, 0, 0, &ignored);
+    TxSendMessage(EM_SETEVENTMASK, 0, kEngineEventMask, &ignored);
+    host_->SetActive(true);
+  }
+  if (host_ == nullptr || manager_ == nullptr || registered_) return;
+  registered_ = true;
+  manager_->AddMessageFilter(this);
+  manager_->SetTimer(this, kRichEditCaretTimerId, ::GetCaretBlinkTime());
+  if (!IsEnabled()) host_->SetColor(manager_->GetDefaultDisabledColor());
 }
 
 void CRichEditUI::RefreshFont() {

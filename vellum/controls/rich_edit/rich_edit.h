@@ -8,7 +8,10 @@
 // It is a container: children are laid over the text area.
 //
 // Ownership: the control is owned by its container. It owns one reference to its text host, which
-// owns the engine; the destructor releases both and removes the control's message filter.
+// owns the engine; the destructor takes the control out of every manager first (releasing the
+// engine may pump messages), then releases both. The message filter and the caret timer belong to
+// the window: a control that leaves its manager drops them and keeps its engine and text, and
+// registers again at the next DoInit in the window it joins.
 
 #include <windows.h>
 
@@ -50,6 +53,7 @@ class CRichEditUI : public CContainerUI, public IMessageFilterUI, public IFontRe
   void SetText(const wchar_t* text) override;
   void SetPos(RECT rect, bool invalidate = true) override;
   void Move(SIZE offset, bool invalidate = true) override;
+  void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
   void DoInit() override;
   void DoEvent(TUIEvent& event) override;
   void SetAttribute(const wchar_t* name, const wchar_t* value) override;
@@ -176,6 +180,8 @@ class CRichEditUI : public CContainerUI, public IMessageFilterUI, public IFontRe
   DWORD style_ = ES_MULTILINE;
   bool caret_phase_ = true;
   bool initialised_ = false;
+  // The message filter and the caret timer are registered with manager_.
+  bool registered_ = false;
   RECT text_padding_{0, 0, 0, 0};
   UINT button_state_ = 0;
   CUIString normal_image_;

@@ -41,6 +41,19 @@ void CRingUI::DeleteImage() {
   if (manager_) manager_->KillTimer(this, kRingTimerId);
 }
 
+void CRingUI::StartTurning() {
+  // Without a window the manager would start a thread timer that nothing ever stops.
+  if (manager_ && manager_->GetPaintWindow()) {
+    manager_->SetTimer(this, kRingTimerId, kRingTimerElapse);
+  }
+}
+
+void CRingUI::DoInit() {
+  CLabelUI::DoInit();
+  // An image loaded in an earlier window turns here too; a timer already running stays as it is.
+  if (image_) StartTurning();
+}
+
 void CRingUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   if (name && wcscmp(name, L"bkimage") == 0) {
     const wchar_t* image = value ? value : L"";
@@ -75,10 +88,7 @@ void CRingUI::PaintBkImage(HDC dc) {
     if (loaded && loaded->gdiplus_image) {
       image_.reset(loaded->gdiplus_image);
       loaded->gdiplus_image = nullptr;
-      // Without a window the manager would start a thread timer that nothing ever stops.
-      if (manager_ && manager_->GetPaintWindow()) {
-        manager_->SetTimer(this, kRingTimerId, kRingTimerElapse);
-      }
+      StartTurning();
     }
     CRenderUI::FreeImage(loaded);
   }

@@ -57,15 +57,45 @@ bool CRollTextUI::BeginRoll(int direction, UINT elapse, UINT max_time) {
   if (!manager_ || !manager_->GetPaintWindow()) return false;
   direction_ = direction >= kRollLeft && direction <= kRollDown ? direction : kRollLeft;
   scroll_pos_ = 0;
-  if (!manager_->SetTimer(this, kRollTimerId, elapse)) return false;
-  if (max_time > 0) manager_->SetTimer(this, kRollEndTimerId, max_time);
-  rolling_ = true;
+  if (!StartRollTimers(elapse, max_time)) return false;
   Invalidate();
   return true;
 }
 
+bool CRollTextUI::StartRollTimers(UINT elapse, UINT max_time) {
+  if (!manager_->SetTimer(this, kRollTimerId, elapse)) return false;
+  if (max_time > 0) manager_->SetTimer(this, kRollEndTimerId, max_time);
+  elapse_ = elapse;
+  max_time_ = max_time;
+  end_pending_ = max_time > 0;
+  rolling_ = true;
+  return true;
+}
+
+void CRollTextUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+  if (manager != manager_ && rolling_) {
+    // The timers run in the window being left, which may go before this control does.
+    if (manager_) {
+      manager_->KillTimer(this, kRollEndTimerId);
+      manager_->KillTimer(this, kRollTimerId);
+    }
+    rolling_ = false;
+    resume_ = true;
+  }
+  CLabelUI::SetManager(manager, parent, init);
+}
+
+void CRollTextUI::DoInit() {
+  CLabelUI::DoInit();
+  if (!resume_ || !manager_ || !manager_->GetPaintWindow()) return;
+  resume_ = false;
+  StartRollTimers(elapse_, end_pending_ ? max_time_ : 0);
+}
+
 void CRollTextUI::EndRoll() {
   rolling_ = false;
+  resume_ = false;
+  end_pending_ = false;
   if (!manager_) return;
   manager_->KillTimer(this, kRollEndTimerId);
   manager_->KillTimer(this, kRollTimerId);
@@ -79,6 +109,7 @@ void CRollTextUI::DoEvent(TUIEvent& event) {
   if (event.type == UIEVENT_TIMER && event.wParam == kRollEndTimerId) {
     // Only the end timer stops: the text keeps scrolling until the program ends the roll, which
     // it may do on this notification.
+    end_pending_ = false;
     if (manager_) {
       manager_->KillTimer(this, kRollEndTimerId);
       manager_->SendNotify(this, L"textrollend", 0, 0);

@@ -4,7 +4,9 @@
 // step; timer 20 repaints it once per tick while a roll runs, and timer 21, when it is started,
 // fires once after its time and sends "textrollend" while the text keeps scrolling (the program
 // ends the roll with EndRoll, on that notification if it likes). The text's extent is measured on the
-// first paint after the text or the placement changes, and that paint draws nothing. Owned by its
+// first paint after the text or the placement changes, and that paint draws nothing. The timers are
+// the window's: a control that leaves its manager while rolling stops, and rolls on when it is
+// initialised in its next window (a pending end counts its time again from there). Owned by its
 // parent container like every control.
 
 #include <windows.h>
@@ -28,6 +30,8 @@ class CRollTextUI : public CLabelUI {
 
   const wchar_t* GetClass() const override;
   LPVOID GetInterface(const wchar_t* name) override;
+  void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
+  void DoInit() override;
   void SetText(const wchar_t* text) override;
   void DoEvent(TUIEvent& event) override;
   void PaintText(HDC dc) override;
@@ -54,9 +58,17 @@ class CRollTextUI : public CLabelUI {
   int GetTextExtent() const { return text_extent_; }
 
  private:
+  // Starts the step timer, and the end timer for a positive max_time, in the current manager.
+  bool StartRollTimers(UINT elapse, UINT max_time);
+
   int step_ = 5;
   int scroll_pos_ = 0;
   bool rolling_ = false;
+  // The roll's timings, kept so that a roll interrupted by a change of manager can go on.
+  UINT elapse_ = 0;
+  UINT max_time_ = 0;
+  bool end_pending_ = false;
+  bool resume_ = false;
   int direction_ = kRollLeft;
   int text_extent_ = 0;
 };

@@ -1,0 +1,483 @@
+// Controls taken out of a container that does not delete them, kept by the program while the window
+// they left goes. Each control is first made to reach its manager (a group, a timer, a native
+// window, an engine's registrations, an open drop-down, an embedded object), then removed, then its
+// window is deleted; afterwards it is either deleted (nothing of the old window may be touched) or
+// added into a second window, where it must work as it did in the first.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <ole2.h>
+
+#include <functional>
+#include <string>
+
+#include "tests/support/ui_input.h"
+#include "tests/vellum/controls/activex/test_control.h"
+#include "tests/vellum/controls/gif/gif_fixture.h"
+#include "tests/vellum/support/native_host_window.h"
+#include "tests/vellum/support/paint_manager_test_tree.h"
+#include "vellum/controls/activex/activex.h"
+#include "vellum/controls/activex/web_browser.h"
+#include "vellum/controls/animation/fade_button.h"
+#include "vellum/controls/combo/combo.h"
+#include "vellum/controls/combo/combo_wnd.h"
+#include "vellum/controls/date_time/date_time.h"
+#include "vellum/controls/edit/edit.h"
+#include "vellum/controls/gif/gif_anim.h"
+#include "vellum/controls/gif/sequence_frame.h"
+#include "vellum/controls/hot_key/hot_key.h"
+#include "vellum/controls/ip_address/ip_address.h"
+#include "vellum/controls/list/list.h"
+#include "vellum/controls/list/list_element.h"
+#include "vellum/controls/list_ex/list_ex.h"
+#include "vellum/controls/loading/loading.h"
+#include "vellum/controls/rich_edit/rich_edit.h"
+#include "vellum/controls/ring/ring.h"
+#include "vellum/controls/rolling_text/roll_text.h"
+#include "vellum/controls/tree/tree_node.h"
+#include "vellum/controls/tree/tree_view.h"
+#include "vellum/core/base_controls/option.h"
+#include "vellum/core/layout/vertical_layout.h"
+
+namespace {
+
+using namespace Vellum;
+using testing_support::ManagedWindow;
+using testing_support::NotificationLog;
+using testing_support::PumpFor;
+using testing_support::WaitUntil;
+
+// A shown framework window: a root layout holding a "holder" for the control under test (its
+// auto-destroy as asked) and room for the members a case adds beside it.
+class TestWindow {
+ public:
+  explicit TestWindow(bool holder_deletes) : window_(false, 360, 240) {
+    root_ = new CVerticalLayoutUI();
+    holder_ = new CVerticalLayoutUI();
+    holder_->SetAutoDestroy(holder_deletes);
+    holder_->SetFixedHeight(60);
+    root_->Add(holder_);
+    manager().AttachRootControl(root_);
+    manager().AddNotifier(&log_);
+    window_.ShowAndPaint();
+    ::SetForegroundWindow(hwnd());
+    WaitUntil([&] { return ::GetForegroundWindow() == hwnd(); }, 2000);
+    Paint();
+  }
+  ~TestWindow() { manager().RemoveNotifier(&log_); }
+
+  CPaintManagerUI& manager() { return window_.manager(); }
+  HWND hwnd() const { return window_.hwnd(); }
+  CVerticalLayoutUI* holder() { return holder_; }
+  CVerticalLayoutUI* root() { return root_; }
+  NotificationLog& log() { return log_; }
+  void Paint() {
+    for (int i = 0; i < 3; ++i) {
+      ::RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      PumpFor(20);
+    }
+  }
+  // A control beside the one under test, owned by the root.
+  template <typename T>
+  T* AddBeside(T* control) {
+    control->SetFixedHeight(24);
+    root_->Add(control);
+    Paint();
+    return control;
+  }
+
+ private:
+  ManagedWindow window_;
+  CVerticalLayoutUI* root_ = nullptr;
+  CVerticalLayoutUI* holder_ = nullptr;
+  NotificationLog log_;
+};
+
+// Files the cases load, made once.
+struct Files {
+  testing_support::TempFile gif{L"kept_controls.gif",
+                                testing_support::EncodeGif(8, 6, {{0xFF0000, 5}, {0x00FF00, 5}, {0x0000FF, 5}})};
+};
+
+std::wstring ClassIdText(test_control::Kind kind) {
+  wchar_t text[64] = {};
+  ::StringFromGUID2(test_control::ClassId(kind), text, 64);
+  return text;
+}
+
+bool Changes(const std::function<std::wstring()>& read, DWORD timeout_ms = 2000) {
+  const std::wstring first = read();
+  return WaitUntil([&] { return read() != first; }, timeout_ms);
+}
+
+// ---- The steps the cases share ---------------------------------------------------------------
+
+// A control into the holder (the default) or out of it again.
+void PutInHolder(TestWindow& w, CControlUI* control) {
+  control->SetFixedHeight(30);
+  ASSERT_TRUE(w.holder()->Add(control));
+  w.Paint();
+}
+void TakeFromHolder(TestWindow& w, CControlUI* control) { ASSERT_TRUE(w.holder()->Remove(control)); }
+
+// Two members of the same group: selecting one leaves the other unselected, both ways.
+void ExpectExclusive(COptionUI* one, COptionUI* other) {
+  one->Selected(true);
+  EXPECT_TRUE(one->IsSelected());
+  EXPECT_FALSE(other->IsSelected());
+  other->Selected(true);
+  EXPECT_FALSE(one->IsSelected());
+  EXPECT_TRUE(other->IsSelected());
+}
+// A member of the kept control's group in this window: the group is this window's alone.
+template <typename T>
+void GroupWithMember(TestWindow& w, CControlUI* control) {
+  auto* member = w.AddBeside(new T());
+  member->SetGroup(L"kept");
+  ExpectExclusive(static_cast<COptionUI*>(control), member);
+}
+
+// A native window over the control once it has the focus, a child of that window's paint window.
+template <typename T>
+HWND FocusNative(TestWindow& w, CControlUI* control) {
+  auto* hosting = static_cast<T*>(control);
+  w.manager().SetFocus(hosting);
+  WaitUntil([&] { return hosting->GetNativeWindow() != nullptr; }, 2000);
+  return hosting->GetNativeWindow();
+}
+template <typename T>
+void NativeInWindow(TestWindow& w, CControlUI* control) {
+  HWND native = FocusNative<T>(w, control);
+  ASSERT_NE(native, nullptr);
+  EXPECT_EQ(::GetParent(native), w.hwnd());
+}
+template <typename T>
+void NativeGone(CControlUI* control, HWND old_window) {
+  EXPECT_EQ(static_cast<T*>(control)->GetNativeWindow(), nullptr);
+  EXPECT_EQ(::GetWindow(old_window, GW_CHILD), nullptr);
+}
+
+// A window whose timer list holds the control's timers ticks them: read changes.
+void ExpectTicking(TestWindow& w, const std::function<std::wstring()>& read) {
+  EXPECT_GE(w.manager().GetTimerCount(), 1u);
+  EXPECT_TRUE(Changes(read));
+}
+
+std::wstring Text(int value) { return std::to_wstring(value); }
+
+CListLabelElementUI* Row(const wchar_t* text) {
+  auto* row = new CListLabelElementUI();
+  row->SetText(text);
+  row->SetFixedHeight(20);
+  return row;
+}
+
+// The tree node lives in a tree view rather than in the holder.
+CTreeViewUI* ViewOf(TestWindow& w, bool deletes) {
+  if (w.root()->GetCount() > 1) return static_cast<CTreeViewUI*>(w.root()->GetItemAt(1));
+  auto* view = new CTreeViewUI();
+  view->SetFixedHeight(120);
+  if (!deletes) static_cast<CContainerUI*>(view->GetList())->SetAutoDestroy(false);
+  w.root()->Add(view);
+  return view;
+}
+
+struct KeptCase {
+  const char* name;
+  CControlUI* (*make)(Files& files);
+  // In the first window: reaches its manager (and shows that it does).
+  void (*engage)(TestWindow& w, CControlUI* control);
+  // Removed from the first window, which still exists: holds nothing of it.
+  void (*detached)(CControlUI* control, HWND old_window);
+  // In the second window: works there.
+  void (*works)(TestWindow& w, CControlUI* control);
+  void (*put)(TestWindow& w, CControlUI* control) = &PutInHolder;
+  void (*take)(TestWindow& w, CControlUI* control) = &TakeFromHolder;
+};
+
+void NothingMore(CControlUI*, HWND) {}
+
+const KeptCase kCases[] = {
+    {"option", [](Files&) -> CControlUI* {
+       auto* option = new COptionUI();
+       option->SetGroup(L"kept");
+       return option;
+     },
+     &GroupWithMember<COptionUI>, &NothingMore, &GroupWithMember<COptionUI>},
+    {"check box", [](Files&) -> CControlUI* {
+       auto* box = new CCheckBoxUI();
+       box->SetGroup(L"kept");
+       return box;
+     },
+     &GroupWithMember<CCheckBoxUI>, &NothingMore, &GroupWithMember<CCheckBoxUI>},
+    {"gif", [](Files& files) -> CControlUI* {
+       auto* gif = new CGifAnimUI();
+       gif->SetAttribute(L"bkimage", files.gif.path().c_str());
+       return gif;
+     },
+     [](TestWindow&, CControlUI* c) { ASSERT_TRUE(static_cast<CGifAnimUI*>(c)->IsPlaying()); },
+     [](CControlUI* c, HWND) { EXPECT_FALSE(static_cast<CGifAnimUI*>(c)->IsPlaying()); },
+     [](TestWindow& w, CControlUI* c) {
+       auto* gif = static_cast<CGifAnimUI*>(c);
+       EXPECT_TRUE(gif->IsPlaying());
+       ExpectTicking(w, [gif] { return Text(static_cast<int>(gif->GetCurrentFrame())); });
+     }},
+    {"sequence frames", [](Files&) -> CControlUI* {
+       auto* frames = new CSequenceFrameUI();
+       frames->SetAttribute(L"sequenced_frame", L"sheet.png");
+       frames->SetAttribute(L"elapse", L"30");
+       frames->SetAttribute(L"total_frame", L"3");
+       frames->SetAttribute(L"frame_width", L"10");
+       frames->SetAttribute(L"frame_height", L"10");
+       return frames;
+     },
+     [](TestWindow& w, CControlUI*) { ASSERT_GE(w.manager().GetTimerCount(), 1u); }, &NothingMore,
+     [](TestWindow& w, CControlUI* c) {
+       ExpectTicking(w, [c] { return std::wstring(c->GetBkImage()); });
+     }},
+    {"loading", [](Files&) -> CControlUI* {
+       auto* loading = new CLoadingUI();
+       loading->SetAttribute(L"time", L"30");
+       return loading;
+     },
+     [](TestWindow& w, CControlUI*) { ASSERT_GE(w.manager().GetTimerCount(), 1u); }, &NothingMore,
+     [](TestWindow& w, CControlUI* c) {
+       auto* loading = static_cast<CLoadingUI*>(c);
+       ExpectTicking(w, [loading] { return Text(loading->GetCurrentSpoke()); });
+     }},
+    {"rolling text", [](Files&) -> CControlUI* {
+       auto* roll = new CRollTextUI();
+       roll->SetText(L"rolling along");
+       return roll;
+     },
+     [](TestWindow&, CControlUI* c) {
+       ASSERT_TRUE(static_cast<CRollTextUI*>(c)->BeginRoll(CRollTextUI::kRollLeft, 30, 60000));
+     },
+     [](CControlUI* c, HWND) { EXPECT_FALSE(static_cast<CRollTextUI*>(c)->IsRolling()); },
+     [](TestWindow& w, CControlUI* c) {
+       auto* roll = static_cast<CRollTextUI*>(c);
+       EXPECT_TRUE(roll->IsRolling());
+       EXPECT_GE(w.manager().GetTimerCount(), 2u);
+       ExpectTicking(w, [roll] { return Text(roll->GetScrollPos()); });
+     }},
+    {"ring", [](Files& files) -> CControlUI* {
+       auto* ring = new CRingUI();
+       ring->SetAttribute(L"bkimage", files.gif.path().c_str());
+       return ring;
+     },
+     [](TestWindow& w, CControlUI* c) {
+       ASSERT_TRUE(static_cast<CRingUI*>(c)->HasImage());
+       ASSERT_GE(w.manager().GetTimerCount(), 1u);
+     },
+     &NothingMore,
+     [](TestWindow& w, CControlUI* c) {
+       auto* ring = static_cast<CRingUI*>(c);
+       ExpectTicking(w, [ring] { return Text(static_cast<int>(ring->GetAngle())); });
+     }},
+    {"fade button", [](Files&) -> CControlUI* { return new CFadeButtonUI(); },
+     [](TestWindow&, CControlUI* c) {
+       auto* fade = static_cast<CFadeButtonUI*>(c);
+       ASSERT_TRUE(fade->StartAnimation(1000, 30, CFadeButtonUI::kFadeInId));
+     },
+     [](CControlUI* c, HWND) {
+       EXPECT_FALSE(static_cast<CFadeButtonUI*>(c)->IsAnimationRunning(CFadeButtonUI::kFadeInId));
+     },
+     [](TestWindow& w, CControlUI* c) {
+       auto* fade = static_cast<CFadeButtonUI*>(c);
+       EXPECT_TRUE(fade->StartAnimation(1000, 30, CFadeButtonUI::kFadeInId));
+       EXPECT_GE(w.manager().GetTimerCount(), 1u);
+     }},
+    {"edit", [](Files&) -> CControlUI* { return new CEditUI(); }, &NativeInWindow<CEditUI>,
+     &NativeGone<CEditUI>, &NativeInWindow<CEditUI>},
+    {"date-time", [](Files&) -> CControlUI* { return new CDateTimeUI(); },
+     &NativeInWindow<CDateTimeUI>, &NativeGone<CDateTimeUI>, &NativeInWindow<CDateTimeUI>},
+    {"IP address", [](Files&) -> CControlUI* { return new CIPAddressUI(); },
+     &NativeInWindow<CIPAddressUI>, &NativeGone<CIPAddressUI>, &NativeInWindow<CIPAddressUI>},
+    {"hot key", [](Files&) -> CControlUI* { return new CHotKeyUI(); }, &NativeInWindow<CHotKeyUI>,
+     &NativeGone<CHotKeyUI>, &NativeInWindow<CHotKeyUI>},
+    {"rich edit", [](Files&) -> CControlUI* {
+       auto* rich = new CRichEditUI();
+       rich->SetText(L"kept");
+       return rich;
+     },
+     [](TestWindow& w, CControlUI* c) {
+       ASSERT_NE(static_cast<CRichEditUI*>(c)->GetTextHost(), nullptr);
+       ASSERT_GE(w.manager().GetTimerCount(), 1u);
+     },
+     &NothingMore,
+     [](TestWindow& w, CControlUI* c) {
+       // Typing reaches the engine only through the window's message filter.
+       EXPECT_GE(w.manager().GetTimerCount(), 1u);
+       w.manager().SetFocus(c);
+       c->SetText(L"");
+       ::SendMessageW(w.hwnd(), WM_CHAR, L'x', 0);
+       EXPECT_EQ(std::wstring(c->GetText().GetData()), L"x");
+     }},
+    {"list", [](Files&) -> CControlUI* {
+       auto* list = new CListUI();
+       for (const wchar_t* text : {L"one", L"two", L"three"}) list->Add(Row(text));
+       return list;
+     },
+     [](TestWindow& w, CControlUI* c) {
+       auto* list = static_cast<CListUI*>(c);
+       ASSERT_TRUE(list->SelectItem(1, true));
+       ASSERT_EQ(w.manager().GetFocus(), list->GetItemAt(1));
+     },
+     &NothingMore,
+     [](TestWindow& w, CControlUI* c) {
+       auto* list = static_cast<CListUI*>(c);
+       EXPECT_TRUE(list->SelectItem(2, true));
+       EXPECT_EQ(w.manager().GetFocus(), list->GetItemAt(2));
+       EXPECT_EQ(w.log().Count(L"itemselect", list), 1);
+     }},
+    {"list-ex", [](Files&) -> CControlUI* {
+       auto* list = new CListExUI();
+       for (const wchar_t* text : {L"one", L"two"}) list->Add(Row(text));
+       return list;
+     },
+     [](TestWindow& w, CControlUI* c) {
+       auto* list = static_cast<CListExUI*>(c);
+       ASSERT_TRUE(w.manager().RemoveNotifier(list));
+       w.manager().AddNotifier(list);
+     },
+     &NothingMore,
+     [](TestWindow& w, CControlUI* c) {
+       // Listening to the new window's notifications, once.
+       auto* list = static_cast<CListExUI*>(c);
+       EXPECT_TRUE(w.manager().RemoveNotifier(list));
+       EXPECT_FALSE(w.manager().RemoveNotifier(list));
+       w.manager().AddNotifier(list);
+     }},
+    {"combo", [](Files&) -> CControlUI* {
+       auto* combo = new CComboUI();
+       for (const wchar_t* text : {L"one", L"two", L"three"}) combo->Add(Row(text));
+       return combo;
+     },
+     [](TestWindow& w, CControlUI* c) {
+       auto* combo = static_cast<CComboUI*>(c);
+       ASSERT_TRUE(combo->Activate());
+       ASSERT_NE(combo->GetDropDown(), nullptr);
+       PumpFor(50);
+       ASSERT_NE(combo->GetDropDown(), nullptr);
+       ASSERT_EQ(::GetWindow(combo->GetDropDown()->GetHWND(), GW_OWNER), w.hwnd());
+     },
+     [](CControlUI* c, HWND) {
+       auto* combo = static_cast<CComboUI*>(c);
+       EXPECT_EQ(combo->GetDropDown(), nullptr);
+       for (int i = 0; i < combo->GetCount(); ++i) {
+         EXPECT_EQ(combo->GetItemAt(i)->GetParent(), combo);
+         EXPECT_EQ(combo->GetItemAt(i)->GetManager(), nullptr);
+       }
+     },
+     [](TestWindow& w, CControlUI* c) {
+       auto* combo = static_cast<CComboUI*>(c);
+       ASSERT_TRUE(combo->Activate());
+       ASSERT_NE(combo->GetDropDown(), nullptr);
+       EXPECT_EQ(::GetWindow(combo->GetDropDown()->GetHWND(), GW_OWNER), w.hwnd());
+       EXPECT_EQ(combo->GetItemAt(0)->GetParent(), combo->GetDropDown()->GetLayout());
+     }},
+    {"tree node", [](Files&) -> CControlUI* {
+       auto* node = new CTreeNodeUI();
+       node->SetText(L"node");
+       node->GetItemButton()->SetGroup(L"kept");
+       return node;
+     },
+     [](TestWindow& w, CControlUI* c) {
+       auto* node = static_cast<CTreeNodeUI*>(c);
+       ASSERT_EQ(node->GetTreeView(), ViewOf(w, false));
+       auto* member = w.AddBeside(new COptionUI());
+       member->SetGroup(L"kept");
+       ExpectExclusive(node->GetItemButton(), member);
+     },
+     [](CControlUI* c, HWND) { EXPECT_EQ(static_cast<CTreeNodeUI*>(c)->GetTreeView(), nullptr); },
+     [](TestWindow& w, CControlUI* c) {
+       auto* node = static_cast<CTreeNodeUI*>(c);
+       EXPECT_EQ(node->GetTreeView(), ViewOf(w, true));
+       EXPECT_EQ(node->GetNodeIndex(), 0);
+       auto* member = w.AddBeside(new COptionUI());
+       member->SetGroup(L"kept");
+       ExpectExclusive(node->GetItemButton(), member);
+     },
+     [](TestWindow& w, CControlUI* c) {
+       CTreeViewUI* view = ViewOf(w, w.holder()->IsAutoDestroy());
+       ASSERT_TRUE(view->Add(static_cast<CTreeNodeUI*>(c)));
+       w.Paint();
+     },
+     [](TestWindow& w, CControlUI* c) {
+       ASSERT_TRUE(ViewOf(w, false)->Remove(static_cast<CTreeNodeUI*>(c)));
+     }},
+    {"ActiveX", [](Files&) -> CControlUI* {
+       auto* control = new CActiveXUI();
+       control->SetAttribute(L"modulename", test_control::kModuleName);
+       control->SetAttribute(L"clsid", ClassIdText(test_control::kWindowed).c_str());
+       return control;
+     },
+     [](TestWindow& w, CControlUI* c) {
+       auto* control = static_cast<CActiveXUI*>(c);
+       ASSERT_TRUE(control->IsCreated());
+       ASSERT_NE(control->GetHostWindow(), nullptr);
+       ASSERT_EQ(::GetParent(control->GetHostWindow()), w.hwnd());
+     },
+     &NothingMore,
+     [](TestWindow& w, CControlUI* c) {
+       auto* control = static_cast<CActiveXUI*>(c);
+       EXPECT_TRUE(control->IsCreated());
+       ASSERT_NE(control->GetHostWindow(), nullptr);
+       EXPECT_EQ(::GetParent(control->GetHostWindow()), w.hwnd());
+     }},
+    {"web browser", [](Files&) -> CControlUI* { return new CWebBrowserUI(); },
+     [](TestWindow& w, CControlUI* c) {
+       auto* browser = static_cast<CWebBrowserUI*>(c);
+       ASSERT_TRUE(browser->IsCreated());
+       ASSERT_NE(browser->GetHostWindow(), nullptr);
+       ASSERT_EQ(::GetParent(browser->GetHostWindow()), w.hwnd());
+     },
+     &NothingMore,
+     [](TestWindow& w, CControlUI* c) {
+       auto* browser = static_cast<CWebBrowserUI*>(c);
+       EXPECT_TRUE(browser->IsCreated());
+       EXPECT_NE(browser->GetWebBrowser2(), nullptr);
+       ASSERT_NE(browser->GetHostWindow(), nullptr);
+       EXPECT_EQ(::GetParent(browser->GetHostWindow()), w.hwnd());
+     }},
+};
+
+class KeptControlsTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr))); }
+  void TearDown() override { ::OleUninitialize(); }
+  Files files_;
+};
+
+TEST_F(KeptControlsTest, ARemovedControlOutlivesItsWindowAndWorksInTheNext) {
+  for (const KeptCase& c : kCases) {
+    for (const bool move_on : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (move_on ? ", added to a second window" : ", deleted"));
+      CControlUI* control = c.make(files_);
+      auto* first = new TestWindow(false);
+      c.put(*first, control);
+      c.engage(*first, control);
+      if (testing::Test::HasFatalFailure()) {
+        delete first;
+        return;
+      }
+      c.take(*first, control);
+      EXPECT_EQ(control->GetManager(), nullptr);
+      c.detached(control, first->hwnd());
+      delete first;
+      PumpFor(30);
+      if (!move_on) {
+        // Nothing of the window that is gone may be reached from here.
+        delete control;
+        PumpFor(30);
+        continue;
+      }
+      TestWindow second(true);
+      c.put(second, control);
+      EXPECT_EQ(control->GetManager(), &second.manager());
+      c.works(second, control);
+    }
+  }
+}
+
+}  // namespace
