@@ -197,6 +197,14 @@ struct KeptCase {
 
 void NothingMore(CControlUI*, HWND) {}
 
+// An embedded object (ActiveX, web browser) made in place in this window.
+void ExpectObjectIn(TestWindow& w, CControlUI* c) {
+  auto* control = static_cast<CActiveXUI*>(c);
+  ASSERT_TRUE(control->IsCreated());
+  ASSERT_NE(control->GetHostWindow(), nullptr);
+  EXPECT_EQ(::GetParent(control->GetHostWindow()), w.hwnd());
+}
+
 const KeptCase kCases[] = {
     {"option", [](Files&) -> CControlUI* {
        auto* option = new COptionUI();
@@ -412,33 +420,12 @@ const KeptCase kCases[] = {
        control->SetAttribute(L"clsid", ClassIdText(test_control::kWindowed).c_str());
        return control;
      },
-     [](TestWindow& w, CControlUI* c) {
-       auto* control = static_cast<CActiveXUI*>(c);
-       ASSERT_TRUE(control->IsCreated());
-       ASSERT_NE(control->GetHostWindow(), nullptr);
-       ASSERT_EQ(::GetParent(control->GetHostWindow()), w.hwnd());
-     },
-     &NothingMore,
-     [](TestWindow& w, CControlUI* c) {
-       auto* control = static_cast<CActiveXUI*>(c);
-       EXPECT_TRUE(control->IsCreated());
-       ASSERT_NE(control->GetHostWindow(), nullptr);
-       EXPECT_EQ(::GetParent(control->GetHostWindow()), w.hwnd());
-     }},
+     &ExpectObjectIn, &NothingMore, &ExpectObjectIn},
     {"web browser", [](Files&) -> CControlUI* { return new CWebBrowserUI(); },
+     &ExpectObjectIn, &NothingMore,
      [](TestWindow& w, CControlUI* c) {
-       auto* browser = static_cast<CWebBrowserUI*>(c);
-       ASSERT_TRUE(browser->IsCreated());
-       ASSERT_NE(browser->GetHostWindow(), nullptr);
-       ASSERT_EQ(::GetParent(browser->GetHostWindow()), w.hwnd());
-     },
-     &NothingMore,
-     [](TestWindow& w, CControlUI* c) {
-       auto* browser = static_cast<CWebBrowserUI*>(c);
-       EXPECT_TRUE(browser->IsCreated());
-       EXPECT_NE(browser->GetWebBrowser2(), nullptr);
-       ASSERT_NE(browser->GetHostWindow(), nullptr);
-       EXPECT_EQ(::GetParent(browser->GetHostWindow()), w.hwnd());
+       ExpectObjectIn(w, c);
+       EXPECT_NE(static_cast<CWebBrowserUI*>(c)->GetWebBrowser2(), nullptr);
      }},
 };
 
