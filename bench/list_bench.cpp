@@ -6,8 +6,10 @@
 // tree), against DestroyWindow of a list view holding the same rows; once more after a class
 // search of the manager has listed every control. A second table tears down lists whose rows hold
 // options: rows of three options each in a group of the row's own (5,000 and 10,000 rows), and
-// rows of one option all in one group (25,000 and 50,000 rows). Each teardown case is also given
-// as the time at the larger size over the time at the smaller, so growth beyond linear shows.
+// rows of one option all in one group (25,000 and 50,000 rows); these are also emptied with
+// RemoveAll while the window stays, against the list view's LVM_DELETEALLITEMS. Each teardown
+// case is also given as the time at the larger size over the time at the smaller, so growth
+// beyond linear shows.
 // Each size is run several times (the first argument, 3 by default) and every step reports its
 // best time on either side, so a busy machine disturbs the ratios less. The second argument
 // divides the option cases' row counts (1 by default; 0 leaves them out), for a quick run.
@@ -229,9 +231,14 @@ Vellum::CControlUI* NewRow(RowKind kind, int index) {
   return row;
 }
 
+enum class Teardown {
+  kDeleteManager,  // the window closes: the manager deletes its tree
+  kRemoveAll,      // the list is emptied and the window stays
+};
+
 // The rows are added to a list that is already the root of a manager on a real window, as a
-// window's list is filled, and laid out once; only the manager's deletion is timed.
-double ListTeardown(RowKind kind, int rows, HWND window) {
+// window's list is filled, and laid out once; only the teardown is timed.
+double ListTeardown(RowKind kind, int rows, HWND window, Teardown how = Teardown::kDeleteManager) {
   auto* manager = new Vellum::CPaintManagerUI();
   manager->Init(window);
   auto* list = new Vellum::CListUI();
@@ -262,15 +269,30 @@ double ListTeardown(RowKind kind, int rows, HWND window) {
   }
 
   const LARGE_INTEGER start = Now();
+  if (how == Teardown::kRemoveAll) {
+    list->RemoveAll();
+    const double seconds = Seconds(start, Now());
+    if (list->GetCount() != 0 || manager->GetOptionGroup(checked_group) != nullptr) {
+      std::printf("  (RemoveAll left %d rows or a group behind)\n", list->GetCount());
+    }
+    delete manager;
+    return seconds;
+  }
   delete manager;
   return Seconds(start, Now());
 }
 
-double ListViewTeardown(int rows, HWND parent) {
+double ListViewTeardown(int rows, HWND parent, Teardown how = Teardown::kDeleteManager) {
   HWND view = NewListView(parent);
   InsertRows(view, rows);
   ::SetWindowPos(view, nullptr, 0, 0, kWidth, kHeight, SWP_NOZORDER | SWP_NOACTIVATE);
   const LARGE_INTEGER start = Now();
+  if (how == Teardown::kRemoveAll) {
+    ListView_DeleteAllItems(view);
+    const double seconds = Seconds(start, Now());
+    ::DestroyWindow(view);
+    return seconds;
+  }
   ::DestroyWindow(view);
   return Seconds(start, Now());
 }
@@ -279,8 +301,11 @@ struct TeardownCase {
   const char* name;
   RowKind kind;
   int rows;
+  // Best times: the manager deleted against DestroyWindow, RemoveAll against LVM_DELETEALLITEMS.
   double list = 1e9;
   double view = 1e9;
+  double list_emptied = 1e9;
+  double view_emptied = 1e9;
 };
 
 void PrintGrowth(const char* name, double list_small, double list_large, double view_small,
@@ -344,6 +369,10 @@ int main(int argc, char** argv) {
       for (int run = 0; run < runs; ++run) {
         c.list = std::min(c.list, ListTeardown(c.kind, c.rows, host));
         c.view = std::min(c.view, ListViewTeardown(c.rows, host));
+        c.list_emptied =
+            std::min(c.list_emptied, ListTeardown(c.kind, c.rows, host, Teardown::kRemoveAll));
+        c.view_emptied =
+            std::min(c.view_emptied, ListViewTeardown(c.rows, host, Teardown::kRemoveAll));
       }
     }
     char title[40];
@@ -352,6 +381,12 @@ int main(int argc, char** argv) {
     for (const TeardownCase& c : option_cases) {
       std::printf("  %6d %-32s %9.2f %14.2f %7.2f\n", c.rows, c.name, c.list * 1e3, c.view * 1e3,
                   c.view > 0 ? c.list / c.view : 0.0);
+    }
+    std::printf("%-41s %9s %14s %7s\n", "emptied (RemoveAll, LVM_DELETEALLITEMS)", "list ms",
+                "list view ms", "ratio");
+    for (const TeardownCase& c : option_cases) {
+      std::printf("  %6d %-32s %9.2f %14.2f %7.2f\n", c.rows, c.name, c.list_emptied * 1e3,
+                  c.view_emptied * 1e3, c.view_emptied > 0 ? c.list_emptied / c.view_emptied : 0.0);
     }
   }
 
@@ -365,6 +400,12 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 4; i += 2) {
       PrintGrowth(option_cases[i].name, option_cases[i].list, option_cases[i + 1].list,
                   option_cases[i].view, option_cases[i + 1].view);
+    }
+    std::printf("emptied, twice the rows\n");
+    for (int i = 0; i < 4; i += 2) {
+      PrintGrowth(option_cases[i].name, option_cases[i].list_emptied,
+                  option_cases[i + 1].list_emptied, option_cases[i].view_emptied,
+                  option_cases[i + 1].view_emptied);
     }
   }
   ::DestroyWindow(host);

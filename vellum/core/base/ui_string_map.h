@@ -42,6 +42,32 @@ class CUIStringMap {
       for (const Node* node = buckets_[b]; node != nullptr; node = node->next) fn(node->key.GetData(), node->data);
     }
   }
+  // Takes out every entry for which drop(key, data) holds, in one pass over the buckets, keeping
+  // the order of the rest; returns how many went. What data points to stays the caller's.
+  template <typename Pred>
+  int RemoveWhere(Pred drop) {
+    if (buckets_ == nullptr) return 0;
+    int removed = 0;
+    for (int b = 0; b < bucket_count_; ++b) {
+      Node* node = buckets_[b];
+      while (node != nullptr) {
+        Node* next = node->next;
+        if (drop(node->key.GetData(), node->data)) {
+          if (node->prev != nullptr) {
+            node->prev->next = next;
+          } else {
+            buckets_[b] = next;
+          }
+          if (next != nullptr) next->prev = node->prev;
+          delete node;
+          ++removed;
+        }
+        node = next;
+      }
+    }
+    count_ -= removed;
+    return removed;
+  }
   // Frees every entry; then n empty buckets, or none when n <= 0.
   void Resize(int n);
   void RemoveAll();

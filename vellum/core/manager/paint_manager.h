@@ -424,8 +424,13 @@ class CPaintManagerUI {
   std::unique_ptr<CPaintDCPoolUI> dc_pool_;
   CUIStringMap draw_infos_;     // image + modify text -> TImageDrawInfo*, owned
   CUIStringMap option_groups_;  // group -> CUIPtrArray*, owned
-  // The groups each control is in, so that a control leaves its own groups and no other.
-  std::unordered_multimap<CControlUI*, CUIString> control_groups_;
+  // The groups each control is in, so that a control leaves its own groups and no other, and
+  // finds their member arrays without a lookup by name.
+  struct TGroupMembership {
+    CUIString name;
+    CUIPtrArray* members;  // the array option_groups_ owns under name
+  };
+  std::unordered_multimap<CControlUI*, TGroupMembership> control_groups_;
   // Controls listed in the side tables (kListed* bits; may say more than is still there).
   std::unordered_map<CControlUI*, unsigned> listed_;
   // Set while the destructor deletes the tree: nothing new is registered, sent or handled.

@@ -581,14 +581,27 @@ void CPaintManagerUI::RemoveAllStyle(bool shared) {
 
 bool CPaintManagerUI::AddOptionGroup(const wchar_t* group, CControlUI* control) {
   if (group == nullptr || destroying_) return false;
+  // Membership is known per control: a group of thousands is not searched for each new member.
+  const auto range = control_groups_.equal_range(control);
+  for (auto it = range.first; it != range.second; ++it) {
+    if (it->second.name == group) return false;
+  }
   auto* controls = static_cast<CUIPtrArray*>(option_groups_.Find(group));
   if (controls == nullptr) {
     controls = new CUIPtrArray(6);
-    option_groups_.Insert(group, controls);
+    if (!option_groups_.Insert(group, controls)) {
+      delete controls;
+      return false;
+    }
   }
-  if (controls->Find(control) >= 0) return false;
-  if (!controls->Add(control)) return false;
-  control_groups_.emplace(control, CUIString(group));
+  if (!controls->Add(control)) {
+    if (controls->IsEmpty()) {
+      option_groups_.Remove(group);
+      delete controls;
+    }
+    return false;
+  }
+  control_groups_.emplace(control, TGroupMembership{CUIString(group), controls});
   MarkListed(control, kListedGroups);
   return true;
 }
@@ -601,17 +614,15 @@ CUIPtrArray* CPaintManagerUI::GetOptionGroup(const wchar_t* group) {
 void CPaintManagerUI::RemoveOptionGroup(const wchar_t* group, CControlUI* control) {
   if (group == nullptr) return;
   // Only a member is looked for in the group: a control that already left costs no search.
-  bool member = false;
+  CUIPtrArray* controls = nullptr;
   const auto range = control_groups_.equal_range(control);
   for (auto it = range.first; it != range.second; ++it) {
-    if (it->second == group) {
+    if (it->second.name == group) {
+      controls = it->second.members;
       control_groups_.erase(it);
-      member = true;
       break;
     }
   }
-  if (!member) return;
-  CUIPtrArray* controls = GetOptionGroup(group);
   if (controls == nullptr) return;
   // Members usually leave in the order they joined, or the last first: look from both ends.
   int index = -1;
@@ -627,8 +638,8 @@ void CPaintManagerUI::RemoveOptionGroup(const wchar_t* group, CControlUI* contro
   }
   if (index >= 0) controls->Remove(index);
   if (controls->IsEmpty()) {
-    delete controls;
     option_groups_.Remove(group);
+    delete controls;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -116,7 +117,12 @@ void CPaintManagerUI::ForgetControls(CControlUI* const* controls, size_t count) 
     listed_.erase(entry);
   }
   if (tables == 0) return;
-  auto is_listed = [&listed](void* item) { return listed.count(static_cast<CControlUI*>(item)) != 0; };
+  // A single control, the common removal, is compared rather than hashed for each entry.
+  CControlUI* const only = listed.size() == 1 ? *listed.begin() : nullptr;
+  auto is_listed = [&listed, only](void* item) {
+    if (only != nullptr) return item == only;
+    return listed.count(static_cast<CControlUI*>(item)) != 0;
+  };
 
   if ((tables & kListedTimers) != 0) {
     const bool window_alive = ::IsWindow(window_) != FALSE;
@@ -132,21 +138,29 @@ void CPaintManagerUI::ForgetControls(CControlUI* const* controls, size_t count) 
   }
   if ((tables & kListedGroups) != 0) {
     // Each group is passed over once, however many of its members go.
-    std::vector<CUIString> groups;
+    std::unordered_map<CUIPtrArray*, CUIString> groups;
     for (CControlUI* control : listed) {
       const auto range = control_groups_.equal_range(control);
-      for (auto it = range.first; it != range.second; ++it) groups.push_back(it->second);
+      for (auto it = range.first; it != range.second; ++it) {
+        groups.emplace(it->second.members, it->second.name);
+      }
       control_groups_.erase(range.first, range.second);
     }
-    for (const CUIString& name : groups) {
-      auto* group = static_cast<CUIPtrArray*>(option_groups_.Find(name.GetData(), false));
-      if (group == nullptr) continue;
-      group->RemoveWhere(is_listed);
-      if (group->IsEmpty()) {
-        delete group;
-        option_groups_.Remove(name.GetData());
-      }
+    std::unordered_set<CUIPtrArray*> emptied;
+    for (const auto& group : groups) {
+      group.first->RemoveWhere(is_listed);
+      if (group.first->IsEmpty()) emptied.insert(group.first);
     }
+    // A removal by name walks a bucket's chain; past as many removals as there are buckets, one
+    // pass over the whole map costs less, so many rows with a group each go in linear time.
+    if (static_cast<int>(emptied.size()) > option_groups_.GetBucketCount()) {
+      option_groups_.RemoveWhere([&emptied](const wchar_t*, void* data) {
+        return emptied.count(static_cast<CUIPtrArray*>(data)) != 0;
+      });
+    } else {
+      for (CUIPtrArray* group : emptied) option_groups_.Remove(groups[group].GetData());
+    }
+    for (CUIPtrArray* group : emptied) delete group;
   }
   if ((tables & kListedQueue) != 0) {
     // Queued notifications from it keep their place with no sender.

@@ -161,6 +161,27 @@ TEST(UIStringMap, IteratesBucketsBackwardsAndMovesOptimizedHitsToTheFront) {
   EXPECT_EQ(P(1), map.Find(L"a"));
 }
 
+TEST(UIStringMap, RemoveWhereUnlinksHeadsMiddlesAndLonersInOnePass) {
+  // "a", "q" and "A" share bucket 1 (chain A, q, a); "b" and "c" are alone in 2 and 3.
+  CUIStringMap map(16);
+  const wchar_t* keys[] = {L"a", L"q", L"A", L"b", L"c"};
+  for (int i = 0; i < 5; ++i) map.Insert(keys[i], P(i));
+  const int removed = map.RemoveWhere([](const wchar_t* key, void*) {
+    return key[0] == L'q' || key[0] == L'A' || key[0] == L'b';
+  });
+  EXPECT_EQ(3, removed);
+  EXPECT_EQ(2, map.GetSize());
+  EXPECT_EQ((std::vector<std::wstring>{L"c", L"a"}), Keys(map));
+  EXPECT_EQ(nullptr, map.Find(L"q"));
+  // The surviving chains are linked both ways: a move to the front and a removal still work.
+  map.Insert(L"Q", P(7));
+  EXPECT_EQ(P(0), map.Find(L"a", true));
+  EXPECT_EQ((std::vector<std::wstring>{L"c", L"a", L"Q"}), Keys(map));
+  EXPECT_TRUE(map.Remove(L"Q"));
+  EXPECT_EQ(0, map.RemoveWhere([](const wchar_t*, void*) { return false; }));
+  EXPECT_EQ((std::vector<std::wstring>{L"c", L"a"}), Keys(map));
+}
+
 TEST(UIStringMap, CopiesOwnTheirNodesAndKeepTheOrder) {
   auto original = std::make_unique<CUIStringMap>(16);
   const wchar_t* keys[] = {L"a", L"q", L"b", L"long key that lives on the heap: 0123456789012345678901234567890"};

@@ -359,6 +359,62 @@ TEST(PaintManagerTeardown, GroupsTimersAndFoundListsGoWithTheManager) {
   EXPECT_EQ(window.manager().GetTimerCount(), 0u);
 }
 
+// Rows with a group each, more of them than the group table has buckets, leave in one removal: the
+// emptied groups go all together and every other group keeps its members, in order.
+TEST(PaintManagerTeardown, ManyGroupsEmptiedAtOnceLeaveTheOthersWhole) {
+  ManagedWindow window;
+  CPaintManagerUI& manager = window.manager();
+  auto* list = new CContainerUI;
+  ASSERT_TRUE(manager.AttachRootControl(list));
+  constexpr int kRows = 300;
+  auto group_of = [](int row) { return L"row" + std::to_wstring(row); };
+  std::vector<std::vector<CControlUI*>> members(kRows);
+  CContainerUI* halves[2] = {new CContainerUI, new CContainerUI};
+  list->Add(halves[0]);
+  list->Add(halves[1]);
+  for (int row = 0; row < kRows; ++row) {
+    auto* box = new CContainerUI;
+    halves[row < kRows / 2 ? 0 : 1]->Add(box);
+    for (int column = 0; column < 3; ++column) {
+      auto* control = new CControlUI;
+      box->Add(control);
+      members[row].push_back(control);
+      ASSERT_TRUE(manager.AddOptionGroup(group_of(row).c_str(), control));
+    }
+    // A second membership of the same group is refused.
+    ASSERT_FALSE(manager.AddOptionGroup(group_of(row).c_str(), members[row][0]));
+  }
+  ASSERT_GT(kRows / 2, 83);
+  list->Remove(halves[0]);
+  // One row alone, from the middle of the half that stays.
+  halves[1]->RemoveAt(10);
+  const int lone = kRows / 2 + 10;
+  for (int row = 0; row < kRows; ++row) {
+    SCOPED_TRACE(row);
+    CUIPtrArray* group = manager.GetOptionGroup(group_of(row).c_str());
+    if (row < kRows / 2 || row == lone) {
+      EXPECT_EQ(group, nullptr);
+      continue;
+    }
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->GetSize(), 3);
+    for (int column = 0; column < 3; ++column) EXPECT_EQ(group->GetAt(column), members[row][column]);
+  }
+  // A name whose group went makes a new group; a living group takes a newcomer after its members.
+  auto* newcomer = new CControlUI;
+  halves[1]->Add(newcomer);
+  EXPECT_TRUE(manager.AddOptionGroup(group_of(0).c_str(), newcomer));
+  EXPECT_TRUE(manager.AddOptionGroup(group_of(kRows - 1).c_str(), newcomer));
+  EXPECT_EQ(manager.GetOptionGroup(group_of(0).c_str())->GetSize(), 1);
+  EXPECT_EQ(manager.GetOptionGroup(group_of(kRows - 1).c_str())->GetAt(3), newcomer);
+  manager.RemoveOptionGroup(group_of(0).c_str(), newcomer);
+  EXPECT_EQ(manager.GetOptionGroup(group_of(0).c_str()), nullptr);
+  list->RemoveAll();
+  for (int row = kRows / 2; row < kRows; ++row) {
+    EXPECT_EQ(manager.GetOptionGroup(group_of(row).c_str()), nullptr);
+  }
+}
+
 // The builder gives the selected page of a tab layout the focus while it builds, before any window
 // holds the tree; a page in a subtree it refuses (a label takes no children) dies detached and must
 // not stay the manager's focus for the root's attaching to send it a kill-focus.
