@@ -7,7 +7,8 @@
 // search of the manager has listed every control. A second table tears down lists whose rows hold
 // options: rows of three options each in a group of the row's own (5,000 and 10,000 rows), and
 // rows of one option all in one group (25,000 and 50,000 rows); these are also emptied with
-// RemoveAll while the window stays, against the list view's LVM_DELETEALLITEMS. Each teardown
+// RemoveAll while the window stays (with the deferred deletion of the rows that follows), against
+// the list view's LVM_DELETEALLITEMS. Each teardown
 // case is also given as the time at the larger size over the time at the smaller, so growth
 // beyond linear shows.
 // Each size is run several times (the first argument, 3 by default) and every step reports its
@@ -271,6 +272,10 @@ double ListTeardown(RowKind kind, int rows, HWND window, Teardown how = Teardown
   const LARGE_INTEGER start = Now();
   if (how == Teardown::kRemoveAll) {
     list->RemoveAll();
+    // The rows wait for the window's deferred work to delete them; the host window does not pass
+    // messages on, so the work is done here as the manager does it when its message arrives.
+    LRESULT result = 0;
+    manager->MessageHandler(Vellum::kDeferredWorkMessage, 0, 0, result);
     const double seconds = Seconds(start, Now());
     if (list->GetCount() != 0 || manager->GetOptionGroup(checked_group) != nullptr) {
       std::printf("  (RemoveAll left %d rows or a group behind)\n", list->GetCount());

@@ -5,7 +5,9 @@
 // nodes level by level (every top node, then every child, then every grandchild), so that each
 // new row goes in between rows already there. A last line is the teardown, what closing the window
 // costs: the run-time tree, expanded and painted, as the manager that holds it as its root is
-// deleted, against DestroyWindow of the expanded and painted platform tree view.
+// deleted, against DestroyWindow of the expanded and painted platform tree view. The very last
+// empties the tree built level by level while its window stays (RemoveAll, with the deferred
+// deletion of the nodes that follows), against TreeView_DeleteAllItems on the same items.
 // Runs under the virtual display: tools/wine-session.sh build/x86_64 tools/wine-run.sh ... tree_bench.exe
 #include <windows.h>
 #include <commctrl.h>
@@ -35,8 +37,11 @@ constexpr int kGrandchildren = 25;
 constexpr int kNodes = kTop + kTop * kChildren + kTop * kChildren * kGrandchildren;
 
 const char* const kSteps[] = {"build from XML", "build at run time", "expand all", "full paint",
-                              "  level by level", "teardown"};
-constexpr int kStepCount = 6;
+                              "  level by level", "teardown", "emptied"};
+constexpr int kStepCount = 7;
+constexpr int kLevelByLevelStep = 4;
+constexpr int kTeardownStep = 5;
+constexpr int kEmptiedStep = 6;
 
 struct Timings {
   double seconds[kStepCount] = {};
@@ -121,13 +126,13 @@ Timings RunTree(HWND window) {
 
   start = Now();
   delete manager;
-  t.seconds[5] = Seconds(start, Now());
+  t.seconds[kTeardownStep] = Seconds(start, Now());
   return t;
 }
 
 // The run-time build again, one level after the other: each new row goes between rows already
-// there.
-double BuildLevelByLevel(HWND window) {
+// there. Then the tree is emptied.
+void BuildLevelByLevelAndEmpty(HWND window, Timings& t) {
   Vellum::CPaintManagerUI manager;
   manager.Init(window);
   auto* view = new Vellum::CTreeViewUI();
@@ -152,11 +157,19 @@ double BuildLevelByLevel(HWND window) {
       }
     }
   }
-  const double seconds = Seconds(start, Now());
+  t.seconds[kLevelByLevelStep] = Seconds(start, Now());
   if (view->GetCount() != kNodes) {
     std::printf("  (level by level gave %d rows)\n", view->GetCount());
   }
-  return seconds;
+
+  const LARGE_INTEGER emptying = Now();
+  view->RemoveAll();
+  // The nodes wait for the window's deferred work to delete them; the host window does not pass
+  // messages on, so the work is done here as the manager does it when its message arrives.
+  LRESULT result = 0;
+  manager.MessageHandler(Vellum::kDeferredWorkMessage, 0, 0, result);
+  t.seconds[kEmptiedStep] = Seconds(emptying, Now());
+  if (view->GetCount() != 0) std::printf("  (RemoveAll left %d rows)\n", view->GetCount());
 }
 
 HTREEITEM Insert(HWND tree, HTREEITEM parent, const std::wstring& text) {
@@ -204,7 +217,7 @@ Timings RunTreeView(HWND parent) {
   t.seconds[3] = Seconds(start, Now());
   start = Now();
   ::DestroyWindow(tree);
-  t.seconds[5] = Seconds(start, Now());
+  t.seconds[kTeardownStep] = Seconds(start, Now());
 
   tree = ::CreateWindowExW(0, WC_TREEVIEWW, L"",
                            WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
@@ -224,7 +237,10 @@ Timings RunTreeView(HWND parent) {
       for (int i = 0; i < kTop; ++i) Insert(tree, parents[kTop + c * kTop + i], Text(i, c, g));
     }
   }
-  t.seconds[4] = Seconds(start, Now());
+  t.seconds[kLevelByLevelStep] = Seconds(start, Now());
+  start = Now();
+  TreeView_DeleteAllItems(tree);
+  t.seconds[kEmptiedStep] = Seconds(start, Now());
   ::DestroyWindow(tree);
   return t;
 }
@@ -244,7 +260,7 @@ int main() {
                                 kHeight, nullptr, nullptr, window_class.hInstance, nullptr);
 
   Timings tree = RunTree(host);
-  tree.seconds[4] = BuildLevelByLevel(host);
+  BuildLevelByLevelAndEmpty(host, tree);
   const Timings view = RunTreeView(host);
   std::printf("%d nodes in three levels   tree ms   tree view ms   ratio\n", kNodes);
   for (int i = 0; i < kStepCount; ++i) {

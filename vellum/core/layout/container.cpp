@@ -27,9 +27,11 @@ CContainerUI::CContainerUI() = default;
 CControlUI* CContainerUI::CreateControl() { return new CContainerUI(); }
 
 CContainerUI::~CContainerUI() {
-  // Children go at once: the manager must not find them later with a dead parent.
+  // Children go at once: the manager must not find them later with a dead parent. Nothing is
+  // repainted for a dying container: whoever took it out of its tree repainted its place, and a
+  // whole subtree waiting for deferred deletion asked the window to repaint once per container.
   delayed_destroy_ = false;
-  RemoveAll();
+  ReleaseAllChildren();
   delete vertical_scroll_bar_;
   vertical_scroll_bar_ = nullptr;
   delete horizontal_scroll_bar_;
@@ -146,6 +148,11 @@ bool CContainerUI::RemoveAt(int index) {
 }
 
 void CContainerUI::RemoveAll() {
+  ReleaseAllChildren();
+  NeedUpdate();
+}
+
+void CContainerUI::ReleaseAllChildren() {
   // Taken out of the list first, so that nothing deleted here is reachable through it.
   std::vector<CControlUI*> children;
   children.reserve(static_cast<size_t>(items_.GetSize()));
@@ -155,7 +162,6 @@ void CContainerUI::RemoveAll() {
   items_.Empty();
   ReleaseChildren(children.data(), static_cast<int>(children.size()));
   ++children_version_;
-  NeedUpdate();
 }
 
 // ---- Tree propagation -----------------------------------------------------------------------------

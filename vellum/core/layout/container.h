@@ -143,6 +143,8 @@ class CContainerUI : public CControlUI, public IContainerUI {
   // Children taken out of the list: deleted with auto-destroy, else detached from the window. Either
   // way every manager forgets their subtrees first, in one pass for all of them.
   void ReleaseChildren(CControlUI* const* children, int count);
+  // Empties the child list and releases what was in it, without asking for a repaint.
+  void ReleaseAllChildren();
   // The style is applied at once and not kept: the bar it styles keeps what it was given.
   void ApplyScrollBarStyle(CScrollBarUI* bar, const wchar_t* style);
   // The children that can meet paint, as the index range [first, end): all of them, or, while their

@@ -276,7 +276,8 @@ void CPaintManagerUI::HandlePrintClient(HDC dc, LPARAM lParam) {
 }
 
 void CPaintManagerUI::Invalidate() {
-  if (window_ == nullptr) return;
+  // A manager being destroyed paints nothing again: its dying controls ask in vain.
+  if (window_ == nullptr || destroying_) return;
   RECT client{};
   ::GetClientRect(window_, &client);
   ::UnionRect(&pending_update_, &pending_update_, &client);
@@ -284,7 +285,7 @@ void CPaintManagerUI::Invalidate() {
 }
 
 void CPaintManagerUI::Invalidate(RECT rect) {
-  if (window_ == nullptr) return;
+  if (window_ == nullptr || destroying_) return;
   const RECT area = NormalizeInvalidRect(rect);
   ::UnionRect(&pending_update_, &pending_update_, &area);
   ::InvalidateRect(window_, &area, FALSE);
