@@ -196,22 +196,31 @@ bool CListUI::Remove(CControlUI* control) {
   return RemoveAt(index);
 }
 
-bool CListUI::RemoveAt(int index) {
-  if (index < 0 || index >= GetCount()) return false;
-  const bool was_current = selection_.Current() == index;
-  // A removed row keeps the number it had in the list, as if every row had been numbered.
-  if (IListItemUI* row = RowAt(index)) row->SetIndex(index);
-  // A removed row may outlive the body (delayed destruction): it must not call back into it.
-  ReleaseRowPlacement(index);
-  if (!body_->RemoveAt(index)) return false;
-  if (index < static_cast<int>(row_cache_.size())) {
-    const TRowEntry& entry = row_cache_[index];
-    if (entry.row && !entry.placement) --unplaced_rows_;
-    row_cache_.erase(row_cache_.begin() + index);
+bool CListUI::RemoveAt(int index) { return RemoveRows(index, 1); }
+
+bool CListUI::RemoveRows(int first, int count) {
+  if (first < 0 || count <= 0 || count > GetCount() - first) return false;
+  const int current = selection_.Current();
+  const bool was_current = current >= first && current < first + count;
+  for (int i = first; i < first + count; ++i) {
+    // A removed row keeps the number it had in the list, as if every row had been numbered.
+    if (IListItemUI* row = RowAt(i)) row->SetIndex(i);
+    // A removed row may outlive the body (delayed destruction): it must not call back into it.
+    ReleaseRowPlacement(i);
   }
-  MarkRowsRenumbered(index, GetCount() - 1);
-  selection_.RemoveRow(index);
-  if (was_current) SelectItem(body_->FindSelectable(index, false), false);
+  if (!body_->RemoveRows(first, count)) return false;
+  const int cached = static_cast<int>(row_cache_.size());
+  if (first < cached) {
+    const auto begin = row_cache_.begin() + first;
+    const auto end = row_cache_.begin() + std::min(first + count, cached);
+    for (auto it = begin; it != end; ++it) {
+      if (it->row && !it->placement) --unplaced_rows_;
+    }
+    row_cache_.erase(begin, end);
+  }
+  MarkRowsRenumbered(first, GetCount() - 1);
+  selection_.RemoveRows(first, count);
+  if (was_current) SelectItem(body_->FindSelectable(first, false), false);
   return true;
 }
 

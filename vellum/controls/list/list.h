@@ -113,6 +113,9 @@ class CListUI : public CVerticalLayoutUI, public IListUI {
   // to be freed or handed elsewhere: a list that keeps records of its rows beyond the body lets go
   // of them here.
   virtual void OnRowLeaving(CControlUI* /*row*/) {}
+  // The count rows from first on leave together, each as RemoveAt takes one; false for a range
+  // the list does not hold.
+  bool RemoveRows(int first, int count);
 
  private:
   // The body reads the rows' placement records from the row cache.

@@ -116,6 +116,16 @@ bool CListBodyUI::Remove(CControlUI* control) {
   return true;
 }
 
+bool CListBodyUI::RemoveRows(int first, int count) {
+  if (first < 0 || count <= 0 || count > items_.GetSize() - first) return false;
+  if (owner_ != nullptr) {
+    for (int i = first; i < first + count; ++i) RowLeaving(static_cast<CControlUI*>(items_[i]));
+  }
+  if (!RemoveRange(first, count)) return false;
+  records_in_step_ = false;
+  return true;
+}
+
 void CListBodyUI::RemoveAll() {
   if (owner_ != nullptr) {
     for (int i = 0; i < items_.GetSize(); ++i) RowLeaving(static_cast<CControlUI*>(items_[i]));

@@ -55,6 +55,8 @@ class CListBodyUI : public CVerticalLayoutUI {
 
   // Tells the list a row is leaving and lets the row forget the list.
   void RowLeaving(CControlUI* row);
+  // The count rows from first on leave together.
+  bool RemoveRows(int first, int count);
 
   // One row: what measuring it gave and under which measure serial, its top and bottom relative to
   // the content area's top with nothing scrolled, and the scroll generation it was last placed for.

@@ -78,22 +78,26 @@ void CListSelection::InsertRow(int index) {
   if (!order_.empty()) Reindex();
 }
 
-void CListSelection::RemoveRow(int index) {
-  if (index < 0) return;
-  Erase(index);
-  auto shift = [index](int& row) {
-    if (row == index) {
+void CListSelection::RemoveRows(int first, int count) {
+  if (first < 0 || count <= 0) return;
+  const int end = first + count;
+  const bool any_selected = !order_.empty();
+  auto gone = [first, end](int row) { return row >= first && row < end; };
+  auto shift = [first, end, count](int& row) {
+    if (row >= first && row < end) {
       row = -1;
-    } else if (row > index) {
-      --row;
+    } else if (row >= end) {
+      row -= count;
     }
   };
   shift(current_);
   shift(anchor_);
   shift(expanded_);
+  order_.erase(std::remove_if(order_.begin(), order_.end(), gone), order_.end());
   for (int& row : order_) shift(row);
-  if (index < static_cast<int>(position_.size())) position_.erase(position_.begin() + index);
-  if (!order_.empty()) Reindex();
+  const int known = static_cast<int>(position_.size());
+  if (first < known) position_.erase(position_.begin() + first, position_.begin() + std::min(end, known));
+  if (any_selected) Reindex();
 }
 
 void CListSelection::MoveRow(int from, int to) {

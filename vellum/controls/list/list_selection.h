@@ -40,7 +40,9 @@ class CListSelection {
   // A row came in at index: every held index at or after it moves up by one.
   void InsertRow(int index);
   // The row at index went: its entries leave, later ones move down by one.
-  void RemoveRow(int index);
+  void RemoveRow(int index) { RemoveRows(index, 1); }
+  // The count rows from first on went: their entries leave, later ones move down by count.
+  void RemoveRows(int first, int count);
   // The row at from now stands at to; the rows between shift by one towards from.
   void MoveRow(int from, int to);
   // Every row went.

@@ -220,14 +220,12 @@ bool CTreeNodeUI::Remove(CControlUI* control) {
   if (index < 0) return false;
   // Checked before anything goes: a child the view no longer lists keeps its subtree.
   if (tree_view_ && tree_view_->RowOf(node) < 0) return false;
-  while (node->GetCountChild() > 0) node->Remove(node->GetChildNode(0));
   child_nodes_.Remove(index);
-  if (tree_view_) {
-    tree_view_->Remove(node);
-  } else {
-    // Not in a view: this node owned it.
-    delete node;
-  }
+  // The view takes the subtree's rows out with the node's.
+  if (tree_view_) return tree_view_->Remove(node);
+  while (node->GetCountChild() > 0) node->Remove(node->GetChildNode(0));
+  // Not in a view: this node owned it.
+  delete node;
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "vellum/controls/tree/tree_view.h"
 
+#include <vector>
+
 #include "vellum/controls/list/list_header.h"
 #include "vellum/controls/tree/tree_names.h"
 #include "vellum/controls/tree/tree_node.h"
@@ -183,10 +185,34 @@ void CTreeViewUI::OnRowLeaving(CControlUI* row) {
   node->SetTreeView(nullptr);
 }
 
+int CTreeViewUI::SubtreeRowCount(CTreeNodeUI* node, int row) const {
+  // Depth first, as AddAt places a node's subtree below it; an explicit stack keeps deep trees off
+  // the call stack.
+  std::vector<CTreeNodeUI*> pending{node};
+  int count = 0;
+  while (!pending.empty()) {
+    CTreeNodeUI* next = pending.back();
+    pending.pop_back();
+    if (GetItemAt(row + count) != next) return -1;
+    ++count;
+    for (int i = next->GetCountChild() - 1; i >= 0; --i) pending.push_back(next->GetChildNode(i));
+  }
+  return count;
+}
+
 bool CTreeViewUI::Remove(CTreeNodeUI* node) {
   // A node that is not one of this view's rows is left as it is, subtree and all: removing its
   // children first would free rows of another view, or a subtree its own top node still owns.
-  if (!node || RowOf(node) < 0) return false;
+  if (!node) return false;
+  const int row = RowOf(node);
+  if (row < 0) return false;
+  // The subtree in the rows right below the node, where the view puts it, leaves in one removal:
+  // node by node, each removal would shift every row after it.
+  const int rows = SubtreeRowCount(node, row);
+  if (rows > 0) {
+    if (CTreeNodeUI* parent = node->GetParentNode()) parent->ForgetChild(node);
+    return CListUI::RemoveRows(row, rows);
+  }
   for (int i = node->GetCountChild() - 1; i >= 0; --i) node->Remove(node->GetChildNode(i));
   // The parent must not keep pointing at a row the list is about to free: its expand, check and
   // last-node walks would reach it.

@@ -84,6 +84,9 @@ class CTreeViewUI : public CListUI, public INotifyUI, public ITreeViewUI {
   void IndentNode(CTreeNodeUI* node);
   // node's row: the index the list gave it when that is still where it is, else a search.
   int RowOf(const CTreeNodeUI* node) const;
+  // How many rows from row on hold node and its descendants in order, -1 when they stand elsewhere
+  // (rows moved by hand).
+  int SubtreeRowCount(CTreeNodeUI* node, int row) const;
   // Whether rows shown or hidden now leave their new layout to the view (see CRowUpdates).
   bool DefersRowUpdates() const { return row_update_depth_ > 0; }
   void RowVisibilityDeferred() { rows_moved_ = true; }

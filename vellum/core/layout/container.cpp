@@ -147,6 +147,26 @@ bool CContainerUI::RemoveAt(int index) {
   return Remove(control);
 }
 
+bool CContainerUI::RemoveRange(int first, int count) {
+  if (first < 0 || count <= 0 || count > items_.GetSize() - first) return false;
+  NeedUpdate();
+  ++children_version_;
+  std::vector<CControlUI*> children;
+  children.reserve(static_cast<size_t>(count));
+  for (int i = first; i < first + count; ++i) children.push_back(static_cast<CControlUI*>(items_[i]));
+  if (count == 1) {
+    items_.Remove(first);
+  } else {
+    int position = 0;
+    items_.RemoveWhere([&position, first, count](void*) {
+      const int index = position++;
+      return index >= first && index < first + count;
+    });
+  }
+  ReleaseChildren(children.data(), count);
+  return true;
+}
+
 void CContainerUI::RemoveAll() {
   ReleaseAllChildren();
   NeedUpdate();

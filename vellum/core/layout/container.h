@@ -143,6 +143,9 @@ class CContainerUI : public CControlUI, public IContainerUI {
   // Children taken out of the list: deleted with auto-destroy, else detached from the window. Either
   // way every manager forgets their subtrees first, in one pass for all of them.
   void ReleaseChildren(CControlUI* const* children, int count);
+  // Takes out the count children from first on together, as Remove does one: a shift of the
+  // child list and one pass of every manager for all of them. False for a range it does not hold.
+  bool RemoveRange(int first, int count);
   // Empties the child list and releases what was in it, without asking for a repaint.
   void ReleaseAllChildren();
   // The style is applied at once and not kept: the bar it styles keeps what it was given.

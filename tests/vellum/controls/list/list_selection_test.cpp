@@ -47,7 +47,7 @@ TEST(ListSelection, KeepsSelectionOrderAndWalksIt) {
 }
 
 TEST(ListSelection, EveryIndexFollowsItsRow) {
-  enum Op { kInsert, kRemove, kMove };
+  enum Op { kInsert, kRemove, kRemoveRows, kMove };
   const struct {
     const char* name;
     Op op;
@@ -67,6 +67,9 @@ TEST(ListSelection, EveryIndexFollowsItsRow) {
       {"remove the anchor row", kRemove, 2, 0, {4, 7}, 4, -1, 7},
       {"remove the expanded row", kRemove, 8, 0, {5, 2}, 5, 2, -1},
       {"remove an unselected row between", kRemove, 6, 0, {5, 2, 7}, 5, 2, 7},
+      {"remove rows holding the current and anchor rows", kRemoveRows, 2, 4, {4}, -1, -1, 4},
+      {"remove unselected rows between", kRemoveRows, 3, 2, {3, 2, 6}, 3, 2, 6},
+      {"remove rows reaching past every known row", kRemoveRows, 7, 10, {5, 2}, 5, 2, -1},
       {"move the current row down", kMove, 5, 9, {9, 2, 7}, 9, 2, 7},
       {"move a row up across others", kMove, 8, 0, {6, 3, 0}, 6, 3, 0},
       {"move an unselected row past them", kMove, 0, 9, {4, 1, 7}, 4, 1, 7},
@@ -76,6 +79,7 @@ TEST(ListSelection, EveryIndexFollowsItsRow) {
     CListSelection selection = Fixture();
     if (c.op == kInsert) selection.InsertRow(c.a);
     if (c.op == kRemove) selection.RemoveRow(c.a);
+    if (c.op == kRemoveRows) selection.RemoveRows(c.a, c.b);
     if (c.op == kMove) selection.MoveRow(c.a, c.b);
     EXPECT_EQ(selection.Order(), c.order) << c.name;
     EXPECT_EQ(selection.Current(), c.current) << c.name;

@@ -676,6 +676,42 @@ TEST(TreeView, RemovedNodesLeaveTheirParentsChildNodes) {
   EXPECT_FALSE(tree.view->Remove(&stranger));
 }
 
+// A node's subtree leaves with it in one removal, through the view or through the parent node;
+// where a row of the subtree was moved elsewhere by hand, it is still found and taken. The rows
+// after it keep their numbers right and their selection.
+TEST(TreeView, ASubtreeLeavesWholeWhereverItsRowsStand) {
+  for (const bool moved : {false, true}) {
+    for (const bool through_parent : {false, true}) {
+      SCOPED_TRACE(std::string(moved ? "a row moved" : "rows in place") +
+                   (through_parent ? ", through the parent" : ", through the view"));
+      Tree tree(kDeepTreeXml);
+      tree.view->SetMultiSelect(true);
+      ASSERT_TRUE(tree.view->SelectMultiItem(tree.Node(L"a12")->GetNodeIndex()));
+      ASSERT_TRUE(tree.view->SelectMultiItem(tree.Node(L"b")->GetNodeIndex()));
+      if (moved) {
+        ASSERT_TRUE(tree.view->SetItemIndex(tree.Node(L"a12"), tree.view->GetCount() - 1));
+      }
+      CTreeNodeUI* a = tree.Node(L"a");
+      CTreeNodeUI* a1 = tree.Node(L"a1");
+      ASSERT_TRUE(through_parent ? a->Remove(a1) : tree.view->Remove(a1));
+      EXPECT_EQ(tree.Rows(), (Rows{L"a", L"a2", L"a21", L"b", L"b1"}));
+      for (int i = 0; i < tree.view->GetCount(); ++i) {
+        EXPECT_EQ(tree.view->NodeAt(i)->GetNodeIndex(), i) << i;
+      }
+      ASSERT_EQ(a->GetCountChild(), 1);
+      EXPECT_EQ(a->GetChildNode(0), tree.Node(L"a2"));
+      EXPECT_EQ(tree.view->GetSelectItemCount(), 1);
+      EXPECT_EQ(tree.view->GetCurSel(), 3);
+      for (const wchar_t* name : {L"a1", L"a11", L"a111", L"a12"}) {
+        EXPECT_EQ(tree.Node(name), nullptr) << name;
+      }
+      // The tree goes on working: a folder folds what is left below it.
+      a->GetFolderButton()->Selected(true, true);
+      EXPECT_EQ(tree.VisibleRows(), (Rows{L"a", L"b", L"b1"}));
+    }
+  }
+}
+
 // The body is a container like any other: an application (or a skin's life) may take a node's row
 // out through it, freed or put elsewhere, and the view may go before the node does.
 TEST(TreeView, ANodeWhoseRowLeavesThroughTheBodyKeepsNothingOfTheView) {
