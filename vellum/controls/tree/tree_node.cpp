@@ -205,6 +205,7 @@ bool CTreeNodeUI::AddAt(CControlUI* control, int index) {
 }
 
 void CTreeNodeUI::RemoveAll() {
+  if (tree_view_ != nullptr) tree_view_->RemoveChildNodes(this);
   while (GetCountChild() > 0) {
     if (!Remove(GetChildNode(GetCountChild() - 1))) break;
   }

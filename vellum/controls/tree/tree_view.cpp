@@ -200,6 +200,19 @@ int CTreeViewUI::SubtreeRowCount(CTreeNodeUI* node, int row) const {
   return count;
 }
 
+void CTreeViewUI::RemoveChildNodes(CTreeNodeUI* node) {
+  if (node->GetCountChild() == 0) return;
+  const int row = RowOf(node);
+  if (row < 0) return;
+  const int rows = SubtreeRowCount(node, row);
+  if (rows <= 1) return;
+  // The children forget their parent first: each leaving row would otherwise search the parent's
+  // child list for itself.
+  for (int i = 0; i < node->GetCountChild(); ++i) node->GetChildNode(i)->SetParentNode(nullptr);
+  node->child_nodes_.Empty();
+  CListUI::RemoveRows(row + 1, rows - 1);
+}
+
 bool CTreeViewUI::Remove(CTreeNodeUI* node) {
   // A node that is not one of this view's rows is left as it is, subtree and all: removing its
   // children first would free rows of another view, or a subtree its own top node still owns.

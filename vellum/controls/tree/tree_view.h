@@ -87,6 +87,9 @@ class CTreeViewUI : public CListUI, public INotifyUI, public ITreeViewUI {
   // How many rows from row on hold node and its descendants in order, -1 when they stand elsewhere
   // (rows moved by hand).
   int SubtreeRowCount(CTreeNodeUI* node, int row) const;
+  // Takes out node's descendants in one removal when their rows stand right below it; otherwise
+  // leaves them to be removed one by one.
+  void RemoveChildNodes(CTreeNodeUI* node);
   // Whether rows shown or hidden now leave their new layout to the view (see CRowUpdates).
   bool DefersRowUpdates() const { return row_update_depth_ > 0; }
   void RowVisibilityDeferred() { rows_moved_ = true; }

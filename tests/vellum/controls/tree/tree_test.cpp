@@ -809,16 +809,27 @@ TEST(TreeNode, TheRowKeepsTheNodesPartsThroughEveryContainerCall) {
 }
 
 TEST(TreeNode, RemoveAllTakesTheChildNodesAndWhatIsBesideTheRow) {
-  Tree tree(kTreeXml);
-  CTreeNodeUI* a = tree.Node(L"a");
-  ASSERT_TRUE(a->Add(new CControlUI()));
-  ASSERT_EQ(a->GetCount(), 2);
-  a->RemoveAll();
-  EXPECT_EQ(a->GetCount(), 1);
-  EXPECT_EQ(a->GetItemAt(0), a->GetRowLayout());
-  EXPECT_EQ(a->GetCountChild(), 0);
-  EXPECT_EQ(tree.Rows(), (Rows{L"a", L"b"}));
-  EXPECT_TRUE(a->Select(true));
+  // The descendants' rows right below the node, or one of them moved elsewhere by hand.
+  for (const bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "a row moved" : "rows in place");
+    Tree tree(kTreeXml);
+    CTreeNodeUI* a = tree.Node(L"a");
+    if (moved) {
+      ASSERT_TRUE(tree.view->SetItemIndex(tree.Node(L"a11"), tree.view->GetCount() - 1));
+    }
+    ASSERT_TRUE(a->Add(new CControlUI()));
+    ASSERT_EQ(a->GetCount(), 2);
+    a->RemoveAll();
+    EXPECT_EQ(a->GetCount(), 1);
+    EXPECT_EQ(a->GetItemAt(0), a->GetRowLayout());
+    EXPECT_EQ(a->GetCountChild(), 0);
+    EXPECT_EQ(tree.Rows(), (Rows{L"a", L"b"}));
+    EXPECT_EQ(tree.Node(L"b")->GetNodeIndex(), 1);
+    for (const wchar_t* name : {L"a1", L"a11", L"a12", L"a2"}) {
+      EXPECT_EQ(tree.Node(name), nullptr) << name;
+    }
+    EXPECT_TRUE(a->Select(true));
+  }
 }
 
 TEST(TreeView, RemovingANodeThatIsNotARowOfTheViewLeavesItsSubtreeAlone) {
