@@ -133,12 +133,7 @@ bool CContainerUI::Remove(CControlUI* control) {
   if (!control) return false;
   const int index = items_.Find(control);
   if (index < 0) return false;
-  NeedUpdate();
-  // Out of the list before it goes, so that nothing reaches a half-destroyed child through it.
-  ++children_version_;
-  const bool removed = items_.Remove(index);
-  ReleaseChildren(&control, 1);
-  return removed;
+  return RemoveRange(index, 1);
 }
 
 bool CContainerUI::RemoveAt(int index) {
@@ -150,19 +145,22 @@ bool CContainerUI::RemoveAt(int index) {
 bool CContainerUI::RemoveRange(int first, int count) {
   if (first < 0 || count <= 0 || count > items_.GetSize() - first) return false;
   NeedUpdate();
+  // Out of the list before they go, so that nothing reaches a half-destroyed child through it.
   ++children_version_;
+  if (count == 1) {
+    CControlUI* child = static_cast<CControlUI*>(items_[first]);
+    items_.Remove(first);
+    ReleaseChildren(&child, 1);
+    return true;
+  }
   std::vector<CControlUI*> children;
   children.reserve(static_cast<size_t>(count));
   for (int i = first; i < first + count; ++i) children.push_back(static_cast<CControlUI*>(items_[i]));
-  if (count == 1) {
-    items_.Remove(first);
-  } else {
-    int position = 0;
-    items_.RemoveWhere([&position, first, count](void*) {
-      const int index = position++;
-      return index >= first && index < first + count;
-    });
-  }
+  int position = 0;
+  items_.RemoveWhere([&position, first, count](void*) {
+    const int index = position++;
+    return index >= first && index < first + count;
+  });
   ReleaseChildren(children.data(), count);
   return true;
 }
