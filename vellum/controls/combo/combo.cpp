@@ -37,7 +37,7 @@ CComboUI::~CComboUI() {
 void CComboUI::CloseDropDownNow() {
   CComboWnd* drop_down = drop_down_;
   if (drop_down == nullptr) return;
-  drop_down->ReturnRows();
+  drop_down->ReturnRows(false);
   drop_down->Detach();
   drop_down_ = nullptr;
   ::DestroyWindow(drop_down->GetHWND());

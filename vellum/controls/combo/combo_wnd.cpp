@@ -48,9 +48,9 @@ class CComboWnd::CRowsLayoutUI : public CVerticalLayoutUI {
   bool SetItemIndex(CControlUI*, int) override { return false; }
 
   void Borrow(CControlUI* row, int index) { CVerticalLayoutUI::AddAt(row, index); }
-  void GiveBack(CControlUI* row) { CVerticalLayoutUI::Remove(row); }
-  // Emptied without deleting (auto-destroy is off), so the layout can never reach a row again.
-  void GiveBackAll() { CVerticalLayoutUI::RemoveAll(); }
+  // Lending is not leaving: only the pop-up's window lets go of the rows, the combo's keeps them.
+  void GiveBack(CControlUI* row) { HandBack(row); }
+  void GiveBackAll() { HandBackAll(); }
   void Move(CControlUI* row, int index) { CVerticalLayoutUI::SetItemIndex(row, index); }
 };
 
@@ -127,23 +127,17 @@ void CComboWnd::OnCreate() {
   manager_.AddNotifier(this);
 }
 
-void CComboWnd::ReturnRows() {
+void CComboWnd::ReturnRows(bool rejoin) {
   if (!rows_borrowed_ || !owner_) return;
   rows_borrowed_ = false;
   layout_->GiveBackAll();
-  owner_->SetManager(owner_->GetManager(), owner_->GetParent(), false);
   const RECT empty{0, 0, 0, 0};
-  for (int i = 0; i < owner_->GetCount(); ++i) owner_->GetItemAt(i)->SetPos(empty, false);
+  for (int i = 0; i < owner_->GetCount(); ++i) {
+    CControlUI* row = owner_->GetItemAt(i);
+    CContainerUI::TakeBackLent(row, owner_, rejoin);
+    row->SetPos(empty, false);
+  }
 }
-
-namespace {
-
-CControlUI* CALLBACK ForgetInManager(CControlUI* control, LPVOID manager) {
-  static_cast<CPaintManagerUI*>(manager)->ForgetControl(control);
-  return nullptr;
-}
-
-}  // namespace
 
 void CComboWnd::JoinRow(CControlUI* row, int index) {
   if (!rows_borrowed_ || !owner_ || !row) return;
@@ -152,10 +146,10 @@ void CComboWnd::JoinRow(CControlUI* row, int index) {
 
 void CComboWnd::ReturnRow(CControlUI* row) {
   if (!rows_borrowed_ || !owner_ || !row) return;
+  // Hover, focus and capture of the pop-up may point into the row; it goes home clean, and
+  // takes up nothing there, for the combo is letting it go.
   layout_->GiveBack(row);
-  // Hover, focus and capture of the pop-up may point into the row; it goes home clean.
-  row->FindControl(ForgetInManager, &manager_, 0);
-  row->SetManager(owner_->GetManager(), owner_, false);
+  CContainerUI::TakeBackLent(row, owner_, false);
   row->SetPos(RECT{0, 0, 0, 0}, false);
 }
 

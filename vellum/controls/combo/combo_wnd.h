@@ -42,8 +42,10 @@ class CComboWnd final : public CWindowWnd, public INotifyUI {
   class CRowsLayoutUI;
   ~CComboWnd() = default;
 
-  // Gives the rows back to the combo's manager and parent; done at most once.
-  void ReturnRows();
+  // Gives the rows back to the combo's manager and parent; done at most once. With rejoin the
+  // rows take up again in the combo's window what they moved to the pop-up's; without (the combo
+  // is leaving its window or dying) they are only attached to it again.
+  void ReturnRows(bool rejoin = true);
   // Rows the combo gains, loses or moves while the window is open join, leave or move in its
   // layout at once, so that the layout never holds a row the combo no longer has.
   void JoinRow(CControlUI* row, int index);

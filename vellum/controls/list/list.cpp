@@ -224,13 +224,22 @@ bool CListUI::RemoveRows(int first, int count) {
   return true;
 }
 
-void CListUI::RemoveAll() {
+void CListUI::ReleaseAllRows() {
   BringRowNumbersUpToDate();
   for (int i = 0; i < GetCount(); ++i) ReleaseRowPlacement(i);
   row_cache_.clear();
   unplaced_rows_ = 0;
   selection_.RemoveAllRows();
+}
+
+void CListUI::RemoveAll() {
+  ReleaseAllRows();
   body_->RemoveAll();
+}
+
+void CListUI::HandBackRows() {
+  ReleaseAllRows();
+  body_->HandBackAll();
 }
 
 bool CListUI::SetItemIndex(CControlUI* control, int index) {

@@ -45,6 +45,10 @@ class CListUI : public CVerticalLayoutUI, public IListUI {
   bool Remove(CControlUI* control) override;
   bool RemoveAt(int index) override;
   void RemoveAll() override;
+  // For a pop-up's list that borrowed its rows (a sub-menu's items): every row leaves the list as
+  // RemoveAll takes it out, but is handed back to the container it was lent from instead of being
+  // deleted or detached (CContainerUI::HandBackAll).
+  void HandBackRows();
 
   // Spacing and scrolling are the body's.
   int GetChildPadding() const override;
@@ -127,6 +131,8 @@ class CListUI : public CVerticalLayoutUI, public IListUI {
   TRowPlacement* RowPlacementAt(int index, const CControlUI* row) const;
   // The row at index leaves the body and stops asking it for its rectangle.
   void ReleaseRowPlacement(int index);
+  // Every row leaves the selection and the placement records, before the body lets them go.
+  void ReleaseAllRows();
   bool IsSelectableRow(int index) const;
   void UpdateColumnCount();
   void RenumberRows(int first, int last);

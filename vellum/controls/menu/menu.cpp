@@ -202,7 +202,7 @@ CMenuElementUI::~CMenuElementUI() {
   // that, and from then on does not touch this item.
   if (CMenuWnd* sub_menu = sub_menu_) {
     sub_menu_ = nullptr;
-    sub_menu->ReturnItems();
+    sub_menu->ReturnItems(false);
     sub_menu->Detach();
     ::DestroyWindow(sub_menu->GetHWND());
   }

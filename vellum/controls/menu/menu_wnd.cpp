@@ -322,12 +322,17 @@ void CMenuWnd::ResizeSubMenu() {
 
 // ---- The end ------------------------------------------------------------------------------------
 
-void CMenuWnd::ReturnItems() {
+void CMenuWnd::ReturnItems(bool rejoin) {
   if (!items_borrowed_ || !owner_) return;
   items_borrowed_ = false;
-  // Emptied without deleting (the body's auto-destroy is off): the list can never reach them again.
-  if (layout_) layout_->RemoveAll();
-  owner_->SetManager(owner_->GetManager(), owner_->GetParent(), false);
+  // Lending is not leaving: only this window lets go of the items; the window of the item that
+  // lent them keeps their names, groups and timers, and the list can never reach them again.
+  if (layout_) layout_->HandBackRows();
+  // The borrowed ones are those still under the pop-up's list.
+  for (int i = 0; i < owner_->GetCount(); ++i) {
+    CControlUI* child = owner_->GetItemAt(i);
+    if (child && child->GetParent() != owner_) CContainerUI::TakeBackLent(child, owner_, rejoin);
+  }
 }
 
 void CMenuWnd::OnFinalMessage(HWND /*hwnd*/) {

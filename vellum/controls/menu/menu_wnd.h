@@ -82,8 +82,10 @@ class CMenuWnd final : public CWindowWnd,
   void OnSize(WPARAM wParam);
   void ResizeMenu();
   void ResizeSubMenu();
-  // Gives the borrowed sub-items back to the owner's manager and parent; done at most once.
-  void ReturnItems();
+  // Gives the borrowed sub-items back to the owner's manager and parent; done at most once. With
+  // rejoin they take up again in the owner's window what they moved to this one's; without (the
+  // owner is dying) they are only attached to it again.
+  void ReturnItems(bool rejoin = true);
   // From now on the window does not touch its owner.
   void Detach() { owner_ = nullptr; }
   RECT WorkArea() const;

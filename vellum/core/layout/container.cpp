@@ -182,6 +182,46 @@ void CContainerUI::ReleaseAllChildren() {
   ++children_version_;
 }
 
+// ---- Lending ---------------------------------------------------------------------------------------
+
+void CContainerUI::TakeOut(int first, int count) {
+  NeedUpdate();
+  ++children_version_;
+  int position = 0;
+  items_.RemoveWhere([&position, first, count](void*) {
+    const int index = position++;
+    return index >= first && index < first + count;
+  });
+}
+
+bool CContainerUI::HandBack(CControlUI* child) {
+  const int index = child ? items_.Find(child) : -1;
+  if (index < 0) return false;
+  TakeOut(index, 1);
+  if (manager_) manager_->ForgetLentSubtrees(&child, 1);
+  return true;
+}
+
+void CContainerUI::HandBackAll() {
+  std::vector<CControlUI*> children;
+  children.reserve(static_cast<size_t>(items_.GetSize()));
+  for (int i = 0; i < items_.GetSize(); ++i) {
+    if (items_[i] != nullptr) children.push_back(static_cast<CControlUI*>(items_[i]));
+  }
+  TakeOut(0, items_.GetSize());
+  if (manager_ && !children.empty()) {
+    manager_->ForgetLentSubtrees(children.data(), static_cast<int>(children.size()));
+  }
+}
+
+void CContainerUI::TakeBackLent(CControlUI* child, CControlUI* lender, bool rejoin) {
+  if (child == nullptr || lender == nullptr) return;
+  // Init again: a family takes up its window state where it is initialised (a GIF's frame timer
+  // that moved to the pop-up comes back to the lender's window). Names and option groups of the
+  // lender's window were never let go, and registering them again changes nothing.
+  child->SetManager(lender->GetManager(), lender, rejoin && lender->GetManager() != nullptr);
+}
+
 // ---- Tree propagation -----------------------------------------------------------------------------
 
 void CContainerUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {

@@ -129,6 +129,20 @@ class CContainerUI : public CControlUI, public IContainerUI {
   void SetFixedScrollbar(bool fixed);
   void SetShowScrollbar(bool show);
 
+  // Lending. A pop-up's container may show children that another container owns (a combo's rows,
+  // a menu item's sub-items): it adds them as any child, and its window registers them while it
+  // shows them. Handing them back takes them out of the list without deleting or detaching them,
+  // and only this container's window lets go of them: the window they were lent from keeps their
+  // names, groups and timers, for they never left it. The lender then takes them back
+  // (TakeBackLent). False for a child this container does not hold.
+  bool HandBack(CControlUI* child);
+  void HandBackAll();
+  // The lender's side: a child handed back rejoins the lender's window under the lender. With
+  // rejoin, it takes up there what it gave up for the pop-up (its family's timers, native windows
+  // and registrations move with the window a control is shown in); without, it is only attached
+  // again, for a lender that is itself leaving its window or dying.
+  static void TakeBackLent(CControlUI* child, CControlUI* lender, bool rejoin);
+
  protected:
   // The item rectangle less the scaled inset.
   RECT GetInsetRect() const;
@@ -148,6 +162,8 @@ class CContainerUI : public CControlUI, public IContainerUI {
   bool RemoveRange(int first, int count);
   // Empties the child list and releases what was in it, without asking for a repaint.
   void ReleaseAllChildren();
+  // Takes the children out of the list without deleting, detaching or forgetting them.
+  void TakeOut(int first, int count);
   // The style is applied at once and not kept: the bar it styles keeps what it was given.
   void ApplyScrollBarStyle(CScrollBarUI* bar, const wchar_t* style);
   // The children that can meet paint, as the index range [first, end): all of them, or, while their

@@ -273,6 +273,9 @@ class CPaintManagerUI {
   // pass per table. With dying, the controls are marked as forgotten, so that the containers among
   // them do not walk their children again as they die.
   static void ForgetSubtrees(CControlUI* const* tops, int count, bool dying);
+  // This manager alone forgets each control of the subtrees below tops (the tops included): a
+  // pop-up hands back controls it borrowed, which stay registered in the window that lent them.
+  void ForgetLentSubtrees(CControlUI* const* tops, int count);
   // Takes the notifiers, filters and translators that are this control out of every manager, for
   // a control that gives up an embedded object before it dies (whose release may pump messages).
   static void RemoveInterfacesOf(CControlUI* owner);

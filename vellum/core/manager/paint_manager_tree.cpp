@@ -212,6 +212,14 @@ void CPaintManagerUI::ForgetSubtrees(CControlUI* const* tops, int count, bool dy
   }
 }
 
+void CPaintManagerUI::ForgetLentSubtrees(CControlUI* const* tops, int count) {
+  std::vector<CControlUI*> controls;
+  for (int i = 0; i < count; ++i) {
+    if (tops[i] != nullptr) tops[i]->FindControl(CollectEvery, &controls, 0);
+  }
+  ForgetControls(controls.data(), controls.size());
+}
+
 void CPaintManagerUI::DropSideTables() {
   focus_ = nullptr;
   event_key_ = nullptr;
