@@ -61,4 +61,11 @@ bool MoveMouse(const std::vector<POINT>& deltas) {
   return SendInput(count, inputs.data(), sizeof(INPUT)) == count;
 }
 
+void HoverAt(POINT screen_point) {
+  ::SetCursorPos(screen_point.x - 2, screen_point.y);
+  PumpFor(30);
+  MoveMouse({{2, 0}});
+  PumpFor(60);
+}
+
 }  // namespace testing_support

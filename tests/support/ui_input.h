@@ -24,6 +24,9 @@ bool ClickAt(POINT screen_point);
 bool PressKey(WORD vk);
 // One relative mouse move per (dx, dy) pair, all in one SendInput call.
 bool MoveMouse(const std::vector<POINT>& deltas);
+// The cursor put beside a screen point and moved onto it by real input, so that the window under
+// it sees a move (and starts tracking hover), then this thread's messages dispatched a while.
+void HoverAt(POINT screen_point);
 
 // Holds a key (Ctrl, Shift) down in this thread's key state while it lives, without any input: what
 // GetKeyState answers to code that runs on this thread.

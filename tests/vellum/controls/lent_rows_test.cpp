@@ -27,6 +27,8 @@
 namespace {
 
 using namespace Vellum;
+using testing_support::CentreOnScreen;
+using testing_support::HoverAt;
 using testing_support::NativeHostWindow;
 using testing_support::PumpFor;
 using testing_support::WaitUntil;
@@ -35,12 +37,6 @@ constexpr int kRows = 4;
 
 std::wstring Indexed(const wchar_t* stem, int index) { return stem + std::to_wstring(index); }
 
-POINT CentreOnScreen(CControlUI* control) {
-  const RECT pos = control->GetPos();
-  POINT centre{(pos.left + pos.right) / 2, (pos.top + pos.bottom) / 2};
-  ::ClientToScreen(control->GetManager()->GetPaintWindow(), &centre);
-  return centre;
-}
 
 // What the owner's window must still hold of the rows: each found by its name, the options in one
 // group of kRows members that exclude each other, and the spinners turning on its timers.
@@ -167,13 +163,6 @@ std::wstring MenuXml() {
   return xml;
 }
 
-// The cursor put beside the point and moved onto it, so the window under it sees a real move.
-void HoverAt(POINT point) {
-  ::SetCursorPos(point.x - 2, point.y);
-  PumpFor(30);
-  testing_support::MoveMouse({{2, 0}});
-  PumpFor(60);
-}
 
 class LentMenuItems : public ::testing::Test {
  protected:

@@ -18,6 +18,14 @@
 
 namespace testing_support {
 
+// The centre of an attached control, in screen coordinates.
+inline POINT CentreOnScreen(Vellum::CControlUI* control) {
+  const RECT pos = control->GetPos();
+  POINT centre{(pos.left + pos.right) / 2, (pos.top + pos.bottom) / 2};
+  ::ClientToScreen(control->GetManager()->GetPaintWindow(), &centre);
+  return centre;
+}
+
 class NotificationLog : public Vellum::INotifyUI {
  public:
   void Notify(Vellum::TUINotification& msg) override {

@@ -20,6 +20,8 @@
 namespace {
 
 using namespace Vellum;
+using testing_support::CentreOnScreen;
+using testing_support::HoverAt;
 using testing_support::NativeHostWindow;
 using testing_support::PressKey;
 using testing_support::PumpFor;
@@ -52,20 +54,7 @@ std::wstring ClassName(HWND hwnd) {
   return name;
 }
 
-POINT CentreOnScreen(CControlUI* control) {
-  const RECT pos = control->GetPos();
-  POINT centre{(pos.left + pos.right) / 2, (pos.top + pos.bottom) / 2};
-  ::ClientToScreen(control->GetManager()->GetPaintWindow(), &centre);
-  return centre;
-}
 
-// The cursor put beside the point and moved onto it, so the window under it sees a real move.
-void HoverAt(POINT point) {
-  ::SetCursorPos(point.x - 2, point.y);
-  PumpFor(30);
-  testing_support::MoveMouse({{2, 0}});
-  PumpFor(60);
-}
 
 HWND SubMenuWindow(CMenuElementUI* item) {
   return item && item->GetMenuWnd() ? item->GetMenuWnd()->GetHWND() : nullptr;
