@@ -472,6 +472,8 @@ TEST_F(KeptControlsTest, ARemovedControlOutlivesItsWindowAndWorksInTheNext) {
 // ---- Rows that change owners -------------------------------------------------------------------
 
 namespace {
+// Named apart, so that helpers added beside these for other cases cannot collide with them.
+namespace moving_rows {
 
 // A click of the left button at the centre of rect, in the client area of a framework window.
 void ClickIn(HWND hwnd, const RECT& rect) {
@@ -704,4 +706,5 @@ TEST_F(KeptControlsTest, RowsKeptPastTheirOwnerWorkInTheNextAndAreDeletedAlone) 
   }
 }
 
+}  // namespace moving_rows
 }  // namespace
