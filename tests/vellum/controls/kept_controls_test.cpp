@@ -468,3 +468,243 @@ TEST_F(KeptControlsTest, ARemovedControlOutlivesItsWindowAndWorksInTheNext) {
 }
 
 }  // namespace
+
+// ---- Rows that change owners -------------------------------------------------------------------
+
+namespace {
+// Named apart, so that helpers added beside these for other cases cannot collide with them.
+namespace moving_rows {
+
+// A click of the left button at the centre of rect, in the client area of a framework window.
+void ClickIn(HWND hwnd, const RECT& rect) {
+  const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, at);
+  ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  ::SendMessageW(hwnd, WM_LBUTTONUP, 0, at);
+  PumpFor(20);
+}
+
+IListOwnerUI* OwnerOf(CControlUI* owner) {
+  return static_cast<IListOwnerUI*>(owner->GetInterface(L"IListOwner"));
+}
+IListItemUI* ItemOf(CControlUI* row) {
+  return static_cast<IListItemUI*>(row->GetInterface(L"ListItem"));
+}
+CTreeNodeUI* Node(const wchar_t* text) {
+  auto* node = new CTreeNodeUI();
+  node->GetItemButton()->SetText(text);
+  return node;
+}
+CTreeViewUI* View(CControlUI* owner) { return static_cast<CTreeViewUI*>(owner); }
+CComboUI* Combo(CControlUI* owner) { return static_cast<CComboUI*>(owner); }
+
+// An owner of rows (a list, a tree view, a combo) whose container does not delete its rows, and
+// the ways a program and a user reach those rows.
+struct RowOwnerKind {
+  const char* name;
+  CControlUI* (*make)();
+  CControlUI* (*make_row)(const wchar_t* text);
+  bool (*add)(CControlUI* owner, CControlUI* row);
+  // Takes the row out; the container keeps it.
+  bool (*remove)(CControlUI* owner, CControlUI* row);
+  // A user's click on the row, shown in the owner's window w.
+  void (*click)(TestWindow& w, CControlUI* owner, CControlUI* row);
+};
+
+CControlUI* KeepingList() {
+  auto* list = new CListUI();
+  static_cast<CContainerUI*>(list->GetList())->SetAutoDestroy(false);
+  return list;
+}
+CControlUI* KeepingView() {
+  auto* view = new CTreeViewUI();
+  static_cast<CContainerUI*>(view->GetList())->SetAutoDestroy(false);
+  return view;
+}
+CControlUI* KeepingCombo() {
+  auto* combo = new CComboUI();
+  combo->SetAutoDestroy(false);
+  return combo;
+}
+CControlUI* LabelRow(const wchar_t* text) { return Row(text); }
+CControlUI* NodeRow(const wchar_t* text) { return Node(text); }
+bool AddToList(CControlUI* owner, CControlUI* row) { return static_cast<CListUI*>(owner)->Add(row); }
+void ClickRow(TestWindow& w, CControlUI*, CControlUI* row) { ClickIn(w.hwnd(), row->GetPos()); }
+// Rows of a combo are shown, and clicked, in its drop-down.
+void ClickInDropDown(TestWindow&, CControlUI* owner, CControlUI* row) {
+  ASSERT_TRUE(Combo(owner)->Activate());
+  PumpFor(50);
+  ASSERT_NE(Combo(owner)->GetDropDown(), nullptr);
+  ClickIn(Combo(owner)->GetDropDown()->GetHWND(), row->GetPos());
+  WaitUntil([owner] { return Combo(owner)->GetDropDown() == nullptr; }, 2000);
+}
+
+const RowOwnerKind kRowOwners[] = {
+    {"list", &KeepingList, &LabelRow, &AddToList,
+     [](CControlUI* owner, CControlUI* row) { return static_cast<CListUI*>(owner)->Remove(row); },
+     &ClickRow},
+    {"list, rows taken out through its body", &KeepingList, &LabelRow, &AddToList,
+     [](CControlUI* owner, CControlUI* row) {
+       auto* body = static_cast<IContainerUI*>(
+           static_cast<CListUI*>(owner)->GetList()->GetInterface(L"IContainer"));
+       return body->RemoveAt(body->GetItemIndex(row));
+     },
+     &ClickRow},
+    {"tree view", &KeepingView, &NodeRow,
+     [](CControlUI* owner, CControlUI* row) {
+       return View(owner)->Add(static_cast<CTreeNodeUI*>(row));
+     },
+     [](CControlUI* owner, CControlUI* row) {
+       return View(owner)->Remove(static_cast<CTreeNodeUI*>(row));
+     },
+     &ClickRow},
+    {"combo", &KeepingCombo, &LabelRow,
+     [](CControlUI* owner, CControlUI* row) { return Combo(owner)->Add(row); },
+     [](CControlUI* owner, CControlUI* row) { return Combo(owner)->Remove(row); },
+     &ClickInDropDown},
+};
+
+// The owner in w's root, below the holder, with rows of the given texts; a list or view of the
+// given height, so that every row is in sight.
+CControlUI* OwnerWithRows(TestWindow& w, const RowOwnerKind& kind,
+                          std::initializer_list<const wchar_t*> texts, int height) {
+  CControlUI* owner = kind.make();
+  owner->SetFixedHeight(kind.click == &ClickInDropDown ? 24 : height);
+  w.root()->Add(owner);
+  for (const wchar_t* text : texts) EXPECT_TRUE(kind.add(owner, kind.make_row(text)));
+  return owner;
+}
+
+std::wstring RowText(CControlUI* row) {
+  if (CTreeNodeUI* node = CTreeNodeUI::FromControl(row)) return node->GetItemButton()->GetText().GetData();
+  return row->GetText().GetData();
+}
+
+// Which of the owner's rows say they are selected.
+std::vector<int> FlaggedRows(CControlUI* owner) {
+  auto* rows = static_cast<IContainerUI*>(owner->GetInterface(L"IContainer"));
+  std::vector<int> flagged;
+  for (int i = 0; i < rows->GetCount(); ++i) {
+    if (ItemOf(rows->GetItemAt(i))->IsSelected()) flagged.push_back(i);
+  }
+  return flagged;
+}
+
+TEST_F(KeptControlsTest, ASelectedRowMovedToAnotherOwnerIsSelectedThereAndItsOldOwnerFollows) {
+  for (const RowOwnerKind& kind : kRowOwners) {
+    for (const bool by_click : {true, false}) {
+      SCOPED_TRACE(std::string(kind.name) + (by_click ? ", clicked" : ", selected by SelectItem"));
+      TestWindow w(true);
+      CControlUI* first = OwnerWithRows(w, kind, {L"a", L"b", L"c"}, 80);
+      CControlUI* second = OwnerWithRows(w, kind, {L"x", L"y"}, 80);
+      w.Paint();
+      auto* rows = static_cast<IContainerUI*>(first->GetInterface(L"IContainer"));
+      CControlUI* moved = rows->GetItemAt(1);
+      ASSERT_TRUE(OwnerOf(first)->SelectItem(1, false));
+      w.log().entries.clear();
+
+      // Out of the first owner: unselected, and the first owner selects the nearest row, as when
+      // its selected row is deleted.
+      ASSERT_TRUE(kind.remove(first, moved));
+      EXPECT_FALSE(ItemOf(moved)->IsSelected());
+      EXPECT_EQ(ItemOf(moved)->GetOwner(), nullptr);
+      EXPECT_EQ(OwnerOf(first)->GetCurSel(), 1);
+      EXPECT_EQ(RowText(rows->GetItemAt(1)), L"c");
+      EXPECT_EQ(FlaggedRows(first), std::vector<int>{1});
+      EXPECT_EQ(w.log().Count(L"itemselect", first), 1);
+
+      // Into the second: selected there as any of its rows.
+      ASSERT_TRUE(kind.add(second, moved));
+      w.Paint();
+      ASSERT_TRUE(OwnerOf(second)->SelectItem(0, false));
+      w.log().entries.clear();
+      if (by_click) {
+        kind.click(w, second, moved);
+      } else {
+        EXPECT_TRUE(OwnerOf(second)->SelectItem(2, false));
+      }
+      EXPECT_EQ(OwnerOf(second)->GetCurSel(), 2);
+      EXPECT_EQ(FlaggedRows(second), std::vector<int>{2});
+      EXPECT_EQ(w.log().Count(L"itemselect", second), 1);
+      EXPECT_EQ(w.log().Count(L"itemselect", first), 0);
+      // The first owner's rows are its own business still.
+      EXPECT_EQ(OwnerOf(first)->GetCurSel(), 1);
+      EXPECT_EQ(FlaggedRows(first), std::vector<int>{1});
+      PumpFor(30);
+    }
+  }
+}
+
+TEST_F(KeptControlsTest, RowsKeptPastTheirOwnerWorkInTheNextAndAreDeletedAlone) {
+  for (const RowOwnerKind& kind : kRowOwners) {
+    for (const bool move_on : {false, true}) {
+      SCOPED_TRACE(std::string(kind.name) + (move_on ? ", added to a second owner" : ", deleted"));
+      std::vector<CControlUI*> kept;
+      {
+        TestWindow first(true);
+        CControlUI* owner = OwnerWithRows(first, kind, {L"a", L"b", L"c"}, 120);
+        auto* rows = static_cast<IContainerUI*>(owner->GetInterface(L"IContainer"));
+        CTreeNodeUI* child = nullptr;
+        if (kind.make_row == &NodeRow) {
+          // A folder with a child, so the nodes are linked to each other as well as to the view.
+          child = Node(L"a1");
+          ASSERT_TRUE(View(owner)->NodeAt(0)->AddChildNode(child));
+        }
+        for (int i = 0; i < rows->GetCount(); ++i) kept.push_back(rows->GetItemAt(i));
+        first.Paint();
+        ASSERT_TRUE(OwnerOf(owner)->SelectItem(1, false));
+        if (child) {
+          EXPECT_EQ(View(owner)->NodeAt(1), child);
+          EXPECT_EQ(child->GetParentNode(), View(owner)->NodeAt(0));
+        }
+        // The owner is taken out of its window and deleted; its rows are not.
+        first.root()->SetAutoDestroy(false);
+        ASSERT_TRUE(first.root()->Remove(owner));
+        first.root()->SetAutoDestroy(true);
+        delete owner;
+        for (CControlUI* row : kept) {
+          EXPECT_EQ(row->GetManager(), nullptr);
+          EXPECT_EQ(row->GetParent(), nullptr);
+          EXPECT_EQ(ItemOf(row)->GetOwner(), nullptr);
+          EXPECT_FALSE(ItemOf(row)->IsSelected());
+          if (CTreeNodeUI* node = CTreeNodeUI::FromControl(row)) {
+            EXPECT_EQ(node->GetTreeView(), nullptr);
+            EXPECT_EQ(node->GetParentNode(), nullptr);
+            EXPECT_EQ(node->GetCountChild(), 0);
+            EXPECT_FALSE(static_cast<bool>(node->GetFolderButton()->OnNotify));
+          }
+        }
+      }
+      PumpFor(30);
+      if (move_on) {
+        TestWindow second(true);
+        CControlUI* owner = OwnerWithRows(second, kind, {L"x"}, 120);
+        for (CControlUI* row : kept) ASSERT_TRUE(kind.add(owner, row));
+        second.Paint();
+        for (int i = 0; i < static_cast<int>(kept.size()); ++i) {
+          second.log().entries.clear();
+          kind.click(second, owner, kept[i]);
+          EXPECT_EQ(OwnerOf(owner)->GetCurSel(), i + 1);
+          EXPECT_EQ(FlaggedRows(owner), std::vector<int>{i + 1});
+          EXPECT_EQ(second.log().Count(L"itemselect", owner), 1);
+          if (CTreeNodeUI* node = CTreeNodeUI::FromControl(kept[i])) {
+            // The folder button reaches the view the node is in now.
+            EXPECT_EQ(node->GetTreeView(), View(owner));
+            CCheckBoxUI* folder = node->GetFolderButton();
+            const bool closed = folder->IsSelected();
+            ClickIn(second.hwnd(), folder->GetPos());
+            EXPECT_NE(folder->IsSelected(), closed);
+          }
+        }
+        for (CControlUI* row : kept) ASSERT_TRUE(kind.remove(owner, row));
+        second.Paint();
+      }
+      // Each row alone: nothing of an owner may be reached, and no row takes another with it.
+      for (CControlUI* row : kept) delete row;
+      PumpFor(30);
+    }
+  }
+}
+
+}  // namespace moving_rows
+}  // namespace

@@ -15,10 +15,14 @@ IListItemUI* AsRow(CControlUI* control) {
   return control ? static_cast<IListItemUI*>(control->GetInterface(L"ListItem")) : nullptr;
 }
 
-// A row handed elsewhere must not call the combo it left, which may go first.
+// A row leaving the combo leaves unselected: a kept flag would paint it selected in its next
+// owner and make its Select there a no-op the owner never hears of. And it must not call the combo
+// it left, which may go first.
 void LetRowGo(CControlUI* control, IListOwnerUI* combo) {
   IListItemUI* row = AsRow(control);
-  if (row != nullptr && row->GetOwner() == combo) row->SetOwner(nullptr);
+  if (row == nullptr) return;
+  if (row->IsSelected()) row->SelectMulti(false);
+  if (row->GetOwner() == combo) row->SetOwner(nullptr);
 }
 
 }  // namespace
@@ -32,6 +36,10 @@ CComboUI::~CComboUI() {
   // The rows die with this container; an open drop-down must give them back and stop talking to
   // the combo before that.
   CloseDropDownNow();
+  // Rows the container does not delete outlive the combo: they leave it as removed rows do.
+  if (!auto_destroy_) {
+    for (int i = 0; i < GetCount(); ++i) LetRowGo(GetItemAt(i), this);
+  }
 }
 
 void CComboUI::CloseDropDownNow() {

@@ -29,6 +29,25 @@ CListUI::CListUI() {
   Add(body_);
 }
 
+CListUI::~CListUI() {
+  LetKeptRowsGo();
+  // The body goes after this destructor, or lives on when the list does not delete it: either way
+  // it has no list from here.
+  body_->owner_ = nullptr;
+}
+
+bool CListUI::RowsOutliveList() const {
+  // The body is this list's child for the list's whole life; it goes after the list's destructor,
+  // and with it the rows, unless one of the two does not delete its children.
+  return body_ != nullptr && !(auto_destroy_ && body_->IsAutoDestroy());
+}
+
+void CListUI::LetKeptRowsGo() {
+  if (!RowsOutliveList()) return;
+  ReleaseAllRows();
+  body_->LetRowsGo();
+}
+
 CControlUI* CListUI::CreateControl() { return new CListUI(); }
 
 const wchar_t* CListUI::GetClass() const { return L"ListUI"; }
@@ -233,7 +252,7 @@ void CListUI::ReleaseAllRows() {
 }
 
 void CListUI::RemoveAll() {
-  ReleaseAllRows();
+  // The body lets the list release its rows first, whoever empties it.
   body_->RemoveAll();
 }
 

@@ -24,6 +24,8 @@ struct TRowPlacement;
 class CListUI : public CVerticalLayoutUI, public IListUI {
  public:
   CListUI();
+  // Rows the body does not delete outlive the list: they leave it as removed rows do.
+  ~CListUI() override;
 
   static CControlUI* CreateControl();
 
@@ -120,11 +122,18 @@ class CListUI : public CVerticalLayoutUI, public IListUI {
   // The count rows from first on leave together, each as RemoveAt takes one; false for a range
   // the list does not hold.
   bool RemoveRows(int first, int count);
+  // Whether the rows outlive this list when it dies: the body or the list does not delete its
+  // children. A derived list that keeps records of its rows lets go of them in its own
+  // destructor then, for OnRowLeaving is no longer its own once this class's destructor runs.
+  bool RowsOutliveList() const;
 
  private:
   // The body reads the rows' placement records from the row cache.
   friend class CListBodyUI;
 
+  // When the rows outlive this dying list, every one lets go of it (selection, owner, placement)
+  // as a removed row does; the body is left without a list.
+  void LetKeptRowsGo();
   // The row at index when it answers "ListItem", else null.
   IListItemUI* RowAt(int index) const;
   // The placement record of the body's row at index when the cache knows that row, else null.

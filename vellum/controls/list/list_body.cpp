@@ -103,14 +103,26 @@ bool CListBodyUI::AddAt(CControlUI* control, int index) {
 }
 
 void CListBodyUI::RowLeaving(CControlUI* row) {
+  auto* item = static_cast<IListItemUI*>(row->GetInterface(L"ListItem"));
+  // A row leaves unselected: a flag kept from here would paint it selected in its next owner and
+  // make its Select there a no-op that the owner never hears of.
+  if (item != nullptr && item->IsSelected()) item->SelectMulti(false);
   owner_->OnRowLeaving(row);
   // A row handed elsewhere must not call the list it left, which may go first.
-  auto* item = static_cast<IListItemUI*>(row->GetInterface(L"ListItem"));
   if (item != nullptr && item->GetOwner() == static_cast<IListOwnerUI*>(owner_)) item->SetOwner(nullptr);
 }
 
+void CListBodyUI::LetRowsGo() {
+  if (owner_ == nullptr) return;
+  for (int i = 0; i < items_.GetSize(); ++i) RowLeaving(static_cast<CControlUI*>(items_[i]));
+}
+
 bool CListBodyUI::Remove(CControlUI* control) {
-  if (owner_ != nullptr && items_.Find(control) >= 0) RowLeaving(control);
+  const int index = items_.Find(control);
+  if (index < 0) return false;
+  // Through the list, whose selection, row records and numbers follow the row as they do when the
+  // list itself removes it.
+  if (owner_ != nullptr) return owner_->RemoveRows(index, 1);
   if (!CVerticalLayoutUI::Remove(control)) return false;
   records_in_step_ = false;
   return true;
@@ -127,9 +139,8 @@ bool CListBodyUI::RemoveRows(int first, int count) {
 }
 
 void CListBodyUI::RemoveAll() {
-  if (owner_ != nullptr) {
-    for (int i = 0; i < items_.GetSize(); ++i) RowLeaving(static_cast<CControlUI*>(items_[i]));
-  }
+  if (owner_ != nullptr) owner_->ReleaseAllRows();
+  LetRowsGo();
   CVerticalLayoutUI::RemoveAll();
   measured_count_ = 0;
   recorded_count_ = 0;

@@ -53,8 +53,10 @@ class CListBodyUI : public CVerticalLayoutUI {
   friend class CListElementUI;
   friend class CListContainerElementUI;
 
-  // Tells the list a row is leaving and lets the row forget the list.
+  // Tells the list a row is leaving and lets the row forget the list, unselected.
   void RowLeaving(CControlUI* row);
+  // Every row lets go of the list, as RowLeaving, while it stays in the body.
+  void LetRowsGo();
   // The count rows from first on leave together.
   bool RemoveRows(int first, int count);
 

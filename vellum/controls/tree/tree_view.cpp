@@ -171,18 +171,36 @@ bool CTreeViewUI::AddAt(CTreeNodeUI* node, CTreeNodeUI* before) {
   return true;
 }
 
-void CTreeViewUI::OnRowLeaving(CControlUI* row) {
-  CTreeNodeUI* node = CTreeNodeUI::FromControl(row);
-  if (node == nullptr || node->GetTreeView() != this) return;
+void CTreeViewUI::LetNodeGo(CTreeNodeUI* node) {
   node->OnNotify -= CDelegate<CTreeViewUI>(this, &CTreeViewUI::OnDBClickItem);
   node->GetFolderButton()->OnNotify -= CDelegate<CTreeViewUI>(this, &CTreeViewUI::OnFolderChanged);
   node->GetCheckBox()->OnNotify -= CDelegate<CTreeViewUI>(this, &CTreeViewUI::OnCheckBoxChanged);
+  node->SetTreeView(nullptr);
+}
+
+void CTreeViewUI::OnRowLeaving(CControlUI* row) {
+  CTreeNodeUI* node = CTreeNodeUI::FromControl(row);
+  if (node == nullptr || node->GetTreeView() != this) return;
   // The rows below it stay the view's, now without a parent; a node that leaves alone owns none.
   if (CTreeNodeUI* parent = node->GetParentNode()) parent->ForgetChild(node);
   node->SetParentNode(nullptr);
   for (int i = 0; i < node->GetCountChild(); ++i) node->GetChildNode(i)->SetParentNode(nullptr);
   node->child_nodes_.Empty();
-  node->SetTreeView(nullptr);
+  LetNodeGo(node);
+}
+
+CTreeViewUI::~CTreeViewUI() {
+  // Nodes the list does not delete outlive the view: each leaves it alone, as a removed node does,
+  // but all at once, so none looks for itself in its parent's child list. A node kept with its
+  // view pointer would delete its children again, and its buttons would call this view.
+  if (!RowsOutliveList()) return;
+  for (int i = 0; i < GetCount(); ++i) {
+    CTreeNodeUI* node = NodeAt(i);
+    if (node == nullptr || node->GetTreeView() != this) continue;
+    node->SetParentNode(nullptr);
+    node->child_nodes_.Empty();
+    LetNodeGo(node);
+  }
 }
 
 int CTreeViewUI::SubtreeRowCount(CTreeNodeUI* node, int row) const {

@@ -17,6 +17,7 @@ class CTreeNodeUI;
 class CTreeViewUI : public CListUI, public INotifyUI, public ITreeViewUI {
  public:
   CTreeViewUI();
+  ~CTreeViewUI() override;
 
   static CControlUI* CreateControl();
   // The view behind a control answering "TreeView", or null.
@@ -80,6 +81,8 @@ class CTreeViewUI : public CListUI, public INotifyUI, public ITreeViewUI {
 
   // The delegates, the buttons' visibility and the minimum width every added node gets.
   void PrepareNode(CTreeNodeUI* node);
+  // Takes the delegates off the node's event sources and the view out of the node.
+  void LetNodeGo(CTreeNodeUI* node);
   // The folder button moves right one folder width per level.
   void IndentNode(CTreeNodeUI* node);
   // node's row: the index the list gave it when that is still where it is, else a search.

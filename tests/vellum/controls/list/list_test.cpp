@@ -406,6 +406,87 @@ TEST(ListRows, RemovingTheSelectedRowSelectsTheNearestWithoutFocus) {
   EXPECT_FALSE(l.list->RemoveAt(0));
 }
 
+// Every way a row can leave a list that does not delete it, the list's own death among them: the
+// row leaves unselected and without an owner, whatever class implements it, and the rows that stay
+// keep their selection in step with their flags.
+TEST(ListRows, RowsThatLeaveAKeepingListLeaveUnselectedAndUnowned) {
+  const struct {
+    const char* name;
+    // Takes rows 1 and 2 out, or all of them; false when the list is deleted.
+    bool (*take)(CListUI* list, Vellum::CContainerUI* body);
+    int left;
+  } cases[] = {
+      {"Remove and RemoveAt", [](CListUI* list, Vellum::CContainerUI*) {
+         EXPECT_TRUE(list->Remove(list->GetItemAt(1)));
+         EXPECT_TRUE(list->RemoveAt(1));
+         return true;
+       }, 2},
+      {"the body's Remove and RemoveAt", [](CListUI*, Vellum::CContainerUI* body) {
+         EXPECT_TRUE(body->Remove(body->GetItemAt(1)));
+         EXPECT_TRUE(body->RemoveAt(1));
+         return true;
+       }, 2},
+      {"RemoveAll", [](CListUI* list, Vellum::CContainerUI*) {
+         list->RemoveAll();
+         return true;
+       }, 0},
+      {"the body's RemoveAll", [](CListUI*, Vellum::CContainerUI* body) {
+         body->RemoveAll();
+         return true;
+       }, 0},
+      {"the list deleted", [](CListUI* list, Vellum::CContainerUI*) {
+         delete list;
+         return false;
+       }, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* list = new CListUI();
+    auto* body = static_cast<Vellum::CContainerUI*>(list->GetList());
+    body->SetAutoDestroy(false);
+    std::vector<Row*> rows;
+    for (int i = 0; i < 4; ++i) {
+      rows.push_back(new Row());
+      list->Add(rows.back());
+    }
+    list->SetMultiSelect(true);
+    list->SelectAllItems();
+    const bool lives = c.take(list, body);
+    for (Row* row : rows) {
+      const bool stayed = lives && list->GetItemIndex(row) >= 0;
+      EXPECT_EQ(row->IsSelected(), stayed);
+      EXPECT_EQ(row->GetOwner() != nullptr, stayed);
+    }
+    if (lives) {
+      EXPECT_EQ(list->GetCount(), c.left);
+      EXPECT_EQ(list->GetSelectItemCount(), c.left);
+      for (int i = 0; i < list->GetCount(); ++i) {
+        EXPECT_EQ(static_cast<Row*>(list->GetItemAt(i))->GetIndex(), i);
+      }
+      body->SetAutoDestroy(true);
+      delete list;
+    }
+    for (Row* row : rows) {
+      if (!lives || row->GetOwner() == nullptr) delete row;
+    }
+  }
+  // A list that does not delete its body leaves it behind with the rows, none of them pointing at
+  // the list.
+  auto* list = new CListUI();
+  list->SetAutoDestroy(false);
+  Row* row = new Row();
+  list->Add(row);
+  list->SelectItem(0);
+  CControlUI* body = list->GetList();
+  CControlUI* header = list->GetHeader();
+  delete list;
+  EXPECT_FALSE(row->IsSelected());
+  EXPECT_EQ(row->GetOwner(), nullptr);
+  EXPECT_EQ(row->GetParent(), body);
+  delete body;
+  delete header;
+}
+
 TEST(ListRows, ExpandingOneRowAtATime) {
   List l(3);
   EXPECT_TRUE(l.list->ExpandItem(1));
