@@ -11,14 +11,18 @@
 #include <functional>
 #include <string>
 
+#include "common/base/com_ptr.h"
 #include "tests/support/ui_input.h"
 #include "tests/vellum/controls/activex/test_control.h"
+#include "tests/vellum/controls/activex/test_control_module.h"
 #include "tests/vellum/controls/gif/gif_fixture.h"
 #include "tests/vellum/support/native_host_window.h"
 #include "tests/vellum/support/paint_manager_test_tree.h"
 #include "vellum/controls/activex/activex.h"
+#include "vellum/controls/activex/flash.h"
 #include "vellum/controls/activex/web_browser.h"
 #include "vellum/controls/animation/fade_button.h"
+#include "vellum/controls/color_palette/color_palette.h"
 #include "vellum/controls/combo/combo.h"
 #include "vellum/controls/combo/combo_wnd.h"
 #include "vellum/controls/date_time/date_time.h"
@@ -29,9 +33,13 @@
 #include "vellum/controls/ip_address/ip_address.h"
 #include "vellum/controls/list/list.h"
 #include "vellum/controls/list/list_element.h"
+#include "vellum/controls/list/list_header.h"
 #include "vellum/controls/list_ex/list_ex.h"
+#include "vellum/controls/list_ex/list_ex_header_item.h"
 #include "vellum/controls/loading/loading.h"
+#include "vellum/controls/progress/slider.h"
 #include "vellum/controls/rich_edit/rich_edit.h"
+#include "vellum/controls/rich_edit/text_host.h"
 #include "vellum/controls/ring/ring.h"
 #include "vellum/controls/rolling_text/roll_text.h"
 #include "vellum/controls/tree/tree_node.h"
@@ -707,4 +715,300 @@ TEST_F(KeptControlsTest, RowsKeptPastTheirOwnerWorkInTheNextAndAreDeletedAlone) 
 }
 
 }  // namespace moving_rows
+}  // namespace
+
+
+namespace {
+
+// ---- What a leaving control lets go of ---------------------------------------------------------
+// A control left in the middle of something its window holds for it (the focus, a press, a drag, an
+// embedded object's registrations) is taken out, and joins either another window or the same one
+// again; there it must hold nothing of the old state and take up what it needs anew.
+
+namespace leaving {
+
+const test_control::TestControlModule& Module() {
+  static const test_control::TestControlModule module;
+  return module;
+}
+
+POINT Centre(CControlUI* c) {
+  const RECT r = c->GetPos();
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+void Send(TestWindow& w, UINT message, WPARAM wParam, POINT point) {
+  ::SendMessageW(w.hwnd(), message, wParam, MAKELPARAM(point.x, point.y));
+}
+HWND CaretWindow() {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  ::GetGUIThreadInfo(::GetCurrentThreadId(), &info);
+  return info.hwndCaret;
+}
+std::wstring RichText(CControlUI* c) { return c->GetText().GetData(); }
+bool Logged(const std::wstring& prefix) {
+  for (const std::wstring& line : Module().Log()) {
+    if (line.compare(0, prefix.size(), prefix) == 0) return true;
+  }
+  return false;
+}
+// The in-place site of the newest embedded object.
+com_ptr<IOleInPlaceSiteWindowless> WindowlessSite() {
+  com_ptr<IOleInPlaceSiteWindowless> site;
+  if (IOleClientSite* client = Module().ClientSite()) {
+    client->QueryInterface(IID_IOleInPlaceSiteWindowless, site.put_void());
+  }
+  return site;
+}
+CActiveXUI* Embedded(CActiveXUI* control, test_control::Kind kind) {
+  control->SetAttribute(L"modulename", test_control::kModuleName);
+  control->SetAttribute(L"clsid", ClassIdText(kind).c_str());
+  return control;
+}
+
+// The rich edit's default font where it joins: a face and size no other window uses.
+void BigDefaultFont(TestWindow& w) { w.manager().SetDefaultFont(L"Courier New", 30, true, false, false); }
+void NothingToPrepare(TestWindow&) {}
+
+// A windowless object takes a press on its hit area (the left half) through the window's filter.
+void WindowlessTakesClicks(TestWindow& w, CControlUI* c) {
+  ASSERT_TRUE(static_cast<CActiveXUI*>(c)->IsCreated());
+  const RECT r = c->GetPos();
+  Module().ClearLog();
+  Send(w, WM_LBUTTONDOWN, MK_LBUTTON, POINT{r.left + (r.right - r.left) / 4, (r.top + r.bottom) / 2});
+  Send(w, WM_LBUTTONUP, 0, POINT{r.left + (r.right - r.left) / 4, (r.top + r.bottom) / 2});
+  EXPECT_TRUE(Logged(L"OnWindowMessage(0201")) << "the press did not reach the object";
+}
+template <typename T>
+void TranslatesKeys(TestWindow& w, CControlUI* c) {
+  auto* control = dynamic_cast<T*>(c);
+  EXPECT_TRUE(w.manager().RemoveTranslateAccelerator(control));
+  EXPECT_FALSE(w.manager().RemoveTranslateAccelerator(control));
+  w.manager().AddTranslateAccelerator(control);
+}
+void HostWindowHidden(CControlUI* c, HWND) {
+  HWND host = static_cast<CActiveXUI*>(c)->GetHostWindow();
+  ASSERT_NE(host, nullptr);
+  EXPECT_FALSE(::IsWindowVisible(host));
+}
+void WindowedShown(TestWindow& w, CControlUI* c) {
+  ExpectObjectIn(w, c);
+  EXPECT_TRUE(::IsWindowVisible(static_cast<CActiveXUI*>(c)->GetHostWindow()));
+}
+
+struct LeavingCase {
+  const char* name;
+  CControlUI* (*make)();
+  void (*engage)(TestWindow& w, CControlUI* control);
+  void (*left)(CControlUI* control, HWND old_window);
+  void (*works)(TestWindow& w, CControlUI* control);
+  void (*prepare)(TestWindow& w) = &NothingToPrepare;
+};
+
+const LeavingCase kLeavingCases[] = {
+    {"rich edit, focused", []() -> CControlUI* {
+       auto* rich = new CRichEditUI();
+       rich->SetText(L"kept");
+       return rich;
+     },
+     [](TestWindow& w, CControlUI* c) {
+       w.manager().SetFocus(c);
+       ASSERT_TRUE(c->IsFocused());
+       ASSERT_EQ(CaretWindow(), w.hwnd());
+     },
+     [](CControlUI* c, HWND old_window) {
+       auto* rich = static_cast<CRichEditUI*>(c);
+       EXPECT_FALSE(rich->IsFocused());
+       EXPECT_NE(CaretWindow(), old_window);
+       // Out of every window the engine still measures against a real context.
+       EXPECT_NE(rich->GetTextHost()->TxGetDC(), nullptr);
+       rich->SetText(L"detached");
+       EXPECT_EQ(RichText(c), L"detached");
+     },
+     [](TestWindow& w, CControlUI* c) {
+       auto* rich = static_cast<CRichEditUI*>(c);
+       // Its format comes from this window's default font.
+       LOGFONTW font{};
+       ASSERT_NE(::GetObjectW(w.manager().GetFont(-1), sizeof(font), &font), 0);
+       const CHARFORMAT2W& format = rich->GetTextHost()->GetCharFormat();
+       EXPECT_EQ(format.yHeight,
+                 font.lfHeight * -1440 / ::GetDeviceCaps(w.manager().GetPaintDC(), LOGPIXELSY));
+       EXPECT_EQ(std::wstring(format.szFaceName), L"Courier New");
+       EXPECT_NE(format.dwEffects & CFE_BOLD, 0u);
+       // Keys go to it only once this window's focus is on it.
+       ::SendMessageW(w.hwnd(), WM_CHAR, L'x', 0);
+       EXPECT_EQ(RichText(c), L"detached");
+       w.manager().SetFocus(c);
+       rich->SetText(L"");
+       ::SendMessageW(w.hwnd(), WM_CHAR, L'y', 0);
+       EXPECT_EQ(RichText(c), L"y");
+     },
+     &BigDefaultFont},
+    {"windowless ActiveX, focused and capturing", []() -> CControlUI* {
+       return Embedded(new CActiveXUI(), test_control::kWindowless);
+     },
+     [](TestWindow& w, CControlUI* c) {
+       WindowlessTakesClicks(w, c);
+       ASSERT_EQ(static_cast<CActiveXUI*>(c)->GetHostWindow(), w.hwnd());
+       com_ptr<IOleInPlaceSiteWindowless> site = WindowlessSite();
+       ASSERT_TRUE(site);
+       ASSERT_EQ(site->SetFocus(TRUE), S_OK);
+       ASSERT_EQ(site->SetCapture(TRUE), S_OK);
+       ASSERT_EQ(::GetCapture(), w.hwnd());
+     },
+     [](CControlUI*, HWND old_window) {
+       com_ptr<IOleInPlaceSiteWindowless> site = WindowlessSite();
+       ASSERT_TRUE(site);
+       EXPECT_EQ(site->GetFocus(), S_FALSE);
+       EXPECT_EQ(site->GetCapture(), S_FALSE);
+       EXPECT_NE(::GetCapture(), old_window);
+     },
+     [](TestWindow& w, CControlUI* c) {
+       w.Paint();
+       WindowlessTakesClicks(w, c);
+       // The focus it had does not come with it: keys wait for the object to take the focus here.
+       Module().ClearLog();
+       ::SendMessageW(w.hwnd(), WM_KEYDOWN, 'A', 0);
+       EXPECT_FALSE(Logged(L"OnWindowMessage(0100"));
+     }},
+    {"windowed ActiveX", []() -> CControlUI* {
+       return Embedded(new CActiveXUI(), test_control::kWindowed);
+     },
+     &WindowedShown, &HostWindowHidden, &WindowedShown},
+    {"web browser", []() -> CControlUI* {
+       return Embedded(new CWebBrowserUI(), test_control::kWindowed);
+     },
+     &WindowedShown, &HostWindowHidden,
+     [](TestWindow& w, CControlUI* c) {
+       WindowedShown(w, c);
+       TranslatesKeys<CWebBrowserUI>(w, c);
+     }},
+    {"Flash", []() -> CControlUI* { return Embedded(new CFlashUI(), test_control::kWindowless); },
+     &WindowlessTakesClicks, &NothingMore,
+     [](TestWindow& w, CControlUI* c) {
+       w.Paint();
+       WindowlessTakesClicks(w, c);
+       TranslatesKeys<CFlashUI>(w, c);
+     }},
+    {"slider, dragging", []() -> CControlUI* { return new CSliderUI(); },
+     [](TestWindow& w, CControlUI* c) {
+       Send(w, WM_LBUTTONDOWN, MK_LBUTTON, Centre(c));
+       ASSERT_NE(static_cast<CSliderUI*>(c)->GetButtonState() & UISTATE_CAPTURED, 0u);
+     },
+     [](CControlUI* c, HWND) {
+       EXPECT_EQ(static_cast<CSliderUI*>(c)->GetButtonState() & UISTATE_CAPTURED, 0u);
+     },
+     [](TestWindow& w, CControlUI* c) {
+       auto* slider = static_cast<CSliderUI*>(c);
+       slider->SetValue(10);
+       EXPECT_EQ(slider->GetValue(), 10);
+       const RECT r = c->GetPos();
+       Send(w, WM_MOUSEMOVE, 0, POINT{r.right - 5, (r.top + r.bottom) / 2});
+       EXPECT_EQ(slider->GetValue(), 10);
+     }},
+    {"colour palette, dragging", []() -> CControlUI* {
+       auto* palette = new CColorPaletteUI();
+       palette->SetPalletHeight(20);
+       palette->SetBarHeight(5);
+       return palette;
+     },
+     [](TestWindow& w, CControlUI* c) {
+       const RECT r = c->GetPos();
+       Send(w, WM_LBUTTONDOWN, MK_LBUTTON, POINT{r.left + 20, r.top + 5});
+       ASSERT_EQ(static_cast<CColorPaletteUI*>(c)->GetPalletThumb().x, r.left + 20);
+     },
+     &NothingMore,
+     [](TestWindow& w, CControlUI* c) {
+       auto* palette = static_cast<CColorPaletteUI*>(c);
+       const int hue = palette->GetHue();
+       const int lightness = palette->GetLightness();
+       const RECT r = c->GetPos();
+       Send(w, WM_MOUSEMOVE, 0, POINT{r.right - 20, r.top + 15});
+       EXPECT_EQ(palette->GetHue(), hue);
+       EXPECT_EQ(palette->GetLightness(), lightness);
+     }},
+    {"header item, dragging its separator", []() -> CControlUI* { return new CListHeaderItemUI(); },
+     [](TestWindow& w, CControlUI* c) {
+       const RECT r = c->GetPos();
+       Send(w, WM_LBUTTONDOWN, MK_LBUTTON, POINT{r.right - 2, (r.top + r.bottom) / 2});
+       ASSERT_NE(static_cast<CListHeaderItemUI*>(c)->GetButtonState() &
+                     CListHeaderItemUI::kStateDragging, 0u);
+     },
+     [](CControlUI* c, HWND) {
+       EXPECT_EQ(static_cast<CListHeaderItemUI*>(c)->GetButtonState() &
+                     (CListHeaderItemUI::kStateDragging | UISTATE_PUSHED), 0u);
+     },
+     [](TestWindow& w, CControlUI* c) {
+       const int width = c->GetFixedWidth();
+       const RECT r = c->GetPos();
+       Send(w, WM_MOUSEMOVE, 0, POINT{r.right - 60, (r.top + r.bottom) / 2});
+       EXPECT_EQ(c->GetFixedWidth(), width);
+     }},
+    {"list-ex header item, pressing its check box", []() -> CControlUI* {
+       auto* item = new CListContainerHeaderItemUI();
+       item->SetAttribute(L"checkable", L"true");
+       item->SetAttribute(L"checkboxwidth", L"12");
+       item->SetAttribute(L"checkboxheight", L"12");
+       return item;
+     },
+     [](TestWindow& w, CControlUI* c) {
+       const RECT r = c->GetPos();
+       Send(w, WM_LBUTTONDOWN, MK_LBUTTON, POINT{r.left + 10, (r.top + r.bottom) / 2});
+       ASSERT_NE(static_cast<CListContainerHeaderItemUI*>(c)->GetCheckBoxState() & UISTATE_CAPTURED,
+                 0u);
+     },
+     [](CControlUI* c, HWND) {
+       auto* item = static_cast<CListContainerHeaderItemUI*>(c);
+       EXPECT_EQ(item->GetCheckBoxState() & (UISTATE_CAPTURED | UISTATE_PUSHED), 0u);
+       EXPECT_EQ(item->GetButtonState() & (UISTATE_CAPTURED | UISTATE_PUSHED), 0u);
+     },
+     [](TestWindow& w, CControlUI* c) {
+       auto* item = static_cast<CListContainerHeaderItemUI*>(c);
+       const RECT r = c->GetPos();
+       Send(w, WM_MOUSEMOVE, 0, POINT{r.left + 10, (r.top + r.bottom) / 2});
+       EXPECT_EQ(item->GetCheckBoxState() & UISTATE_PUSHED, 0u);
+       EXPECT_FALSE(item->GetCheck());
+     }},
+};
+
+}  // namespace leaving
+
+TEST_F(KeptControlsTest, ALeavingControlLetsGoOfItsWindowAndTakesUpTheOneItJoins) {
+  ASSERT_TRUE(leaving::Module().loaded());
+  for (const leaving::LeavingCase& c : leaving::kLeavingCases) {
+    for (const bool same_window : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (same_window ? ", back into the same window"
+                                                      : ", into another window"));
+      CControlUI* control = c.make();
+      auto* first = new TestWindow(false);
+      PutInHolder(*first, control);
+      c.engage(*first, control);
+      if (testing::Test::HasFatalFailure()) {
+        delete first;
+        return;
+      }
+      TakeFromHolder(*first, control);
+      c.left(control, first->hwnd());
+      if (same_window) {
+        c.prepare(*first);
+        PutInHolder(*first, control);
+        c.works(*first, control);
+        TakeFromHolder(*first, control);
+        delete first;
+        delete control;
+      } else {
+        {
+          TestWindow second(true);
+          c.prepare(second);
+          PutInHolder(second, control);
+          EXPECT_EQ(control->GetManager(), &second.manager());
+          c.works(second, control);
+        }
+        delete first;
+      }
+      PumpFor(30);
+    }
+  }
+}
+
 }  // namespace

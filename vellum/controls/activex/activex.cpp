@@ -61,11 +61,24 @@ LPVOID CActiveXUI::GetInterface(const wchar_t* name) {
 }
 
 void CActiveXUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+  // Out of a window, a windowed object's window must not stay showing and clickable where the
+  // control was.
+  if (manager != manager_ && manager_ != nullptr) {
+    ShowHostWindow(false);
+    if (site_ != nullptr) site_->LeaveWindow();
+  }
   CControlUI::SetManager(manager, parent, init);
   if (!init || manager_ == nullptr || site_ == nullptr || !site_->IsInPlaceActive()) return;
   HWND window = manager_->GetPaintWindow();
   if (host_window_ != nullptr && window != nullptr &&
       (host_window_ == window || ::IsChild(window, host_window_))) {
+    // Back in the window the object is in place in, which let go of the control's registrations
+    // when it left.
+    if (site_->IsWindowless()) {
+      manager_->RemoveMessageFilter(this);
+      manager_->AddMessageFilter(this);
+    }
+    ShowHostWindow(IsVisible());
     return;
   }
   // In place in another window, or in one that is gone: its site answers for that window.
@@ -140,18 +153,20 @@ void CActiveXUI::Move(SIZE offset, bool invalidate) {
   }
 }
 
+void CActiveXUI::ShowHostWindow(bool show) {
+  if (site_ != nullptr && !site_->IsWindowless() && host_window_ != nullptr) {
+    ::ShowWindow(host_window_, show ? SW_SHOW : SW_HIDE);
+  }
+}
+
 void CActiveXUI::SetVisible(bool visible) {
   CControlUI::SetVisible(visible);
-  if (site_ != nullptr && !site_->IsWindowless() && host_window_ != nullptr) {
-    ::ShowWindow(host_window_, IsVisible() ? SW_SHOW : SW_HIDE);
-  }
+  ShowHostWindow(IsVisible() && manager_ != nullptr);
 }
 
 void CActiveXUI::SetInheritedVisible(bool visible) {
   CControlUI::SetInheritedVisible(visible);
-  if (site_ != nullptr && !site_->IsWindowless() && host_window_ != nullptr) {
-    ::ShowWindow(host_window_, IsVisible() ? SW_SHOW : SW_HIDE);
-  }
+  ShowHostWindow(IsVisible() && manager_ != nullptr);
 }
 
 void CActiveXUI::SetAttribute(const wchar_t* name, const wchar_t* value) {

@@ -15,7 +15,9 @@
 // The object is in place in the window of the manager it was made with. A control initialised in
 // another window (moved there, or kept after its old window went) lets that object go and makes a
 // new one at its next layout, as on its first attach; the skin builder's detach and return to the
-// same window keep it.
+// same window keep it, and so does a removal and return to the same window, where the control
+// registers with the window again. While the control is out of every window a windowed object's
+// window is hidden.
 
 #include <windows.h>
 #include <ole2.h>
@@ -77,6 +79,8 @@ class CActiveXUI : public CControlUI, public IMessageFilterUI {
   // (whose own window already sits at the control's place).
   RECT ObjectRect() const;
   void CreateAtOnce();
+  // Shows or hides a windowed object's window; nothing for a windowless object.
+  void ShowHostWindow(bool show);
 
   CLSID clsid_{};
   CUIString module_name_;

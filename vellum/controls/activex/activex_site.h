@@ -53,6 +53,12 @@ class CActiveXCtrl : public IOleClientSite,
   bool IsCaptured() const { return captured_; }
   bool IsLocked() const { return locked_; }
   void SetFocused(bool focused) { focused_ = focused; }
+  // The control left its window: the object's focus there and its mouse capture end.
+  void LeaveWindow() {
+    if (captured_) ::ReleaseCapture();
+    captured_ = false;
+    focused_ = false;
+  }
 
   // IUnknown
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override;

@@ -13,6 +13,14 @@ CFlashUI::CFlashUI() { clsid_ = kFlashClsid; }
 CFlashUI::~CFlashUI() {
   CFlashUI::ReleaseControl();
   CActiveXUI::ReleaseControl();
+  if (event_handler_ != nullptr) std::exchange(event_handler_, nullptr)->Release();
+}
+
+void CFlashUI::SetFlashEventHandler(IDispatch* handler) {
+  if (handler == event_handler_) return;
+  if (handler != nullptr) handler->AddRef();
+  IDispatch* old = std::exchange(event_handler_, handler);
+  if (old != nullptr) old->Release();
 }
 
 CControlUI* CFlashUI::CreateControl() { return new CFlashUI(); }
@@ -22,6 +30,15 @@ const wchar_t* CFlashUI::GetClass() const { return L"FlashUI"; }
 LPVOID CFlashUI::GetInterface(const wchar_t* name) {
   if (name && _wcsicmp(name, L"Flash") == 0) return static_cast<CFlashUI*>(this);
   return CActiveXUI::GetInterface(name);
+}
+
+void CFlashUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+  CActiveXUI::SetManager(manager, parent, init);
+  // The window let go of the translator when the control left it; a control whose object was
+  // let go of here registers again when it makes the next one.
+  if (!init || manager_ == nullptr || object_ == nullptr) return;
+  manager_->RemoveTranslateAccelerator(this);
+  manager_->AddTranslateAccelerator(this);
 }
 
 bool CFlashUI::DoCreateControl() {

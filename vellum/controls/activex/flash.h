@@ -6,7 +6,8 @@
 // the control stays empty.
 //
 // Ownership: owned by its container like every control; the reference count of the event part is
-// kept for the player's sake only and never frees the control.
+// kept for the player's sake only and never frees the control. The control holds one reference to
+// its event handler, given up when the handler is replaced and when the control is destroyed.
 
 #include <windows.h>
 
@@ -25,12 +26,17 @@ class CFlashUI : public CActiveXUI, public IDispatch, public ITranslateAccelerat
   const wchar_t* GetClass() const override;
   LPVOID GetInterface(const wchar_t* name) override;
 
+  // Back in the window its object is in place in, the control offers it keys again.
+  void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
   bool DoCreateControl() override;
   void ReleaseControl() override;
 
   // The player's own interface, null while there is no player.
   IDispatch* GetFlash() const { return flash_; }
   DWORD GetEventCookie() const { return event_cookie_; }
+  // The handler of the player's events; null for none. A reference is added.
+  void SetFlashEventHandler(IDispatch* handler);
+  IDispatch* GetFlashEventHandler() const { return event_handler_; }
 
   LRESULT TranslateAccelerator(MSG* msg) override;
 
@@ -51,6 +57,7 @@ class CFlashUI : public CActiveXUI, public IDispatch, public ITranslateAccelerat
   IDispatch* flash_ = nullptr;
   volatile LONG ref_count_ = 0;
   DWORD event_cookie_ = 0;
+  IDispatch* event_handler_ = nullptr;
 };
 
 }  // namespace Vellum

@@ -85,6 +85,15 @@ void CWebBrowserUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
 
 void CWebBrowserUI::SetHomePage(const wchar_t* url) { home_page_ = url ? url : L""; }
 
+void CWebBrowserUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+  CActiveXUI::SetManager(manager, parent, init);
+  // The window let go of the translator when the control left it; a control whose object was
+  // let go of here registers again when it makes the next one.
+  if (!init || manager_ == nullptr || object_ == nullptr) return;
+  manager_->RemoveTranslateAccelerator(this);
+  manager_->AddTranslateAccelerator(this);
+}
+
 bool CWebBrowserUI::DoCreateControl() {
   ReleaseControl();
   if (browser_ != nullptr) std::exchange(browser_, nullptr)->Release();

@@ -43,6 +43,8 @@ class CWebBrowserUI : public CActiveXUI,
   LPVOID GetInterface(const wchar_t* name) override;
   void SetAttribute(const wchar_t* name, const wchar_t* value) override;
 
+  // Back in the window its object is in place in, the control offers it keys again.
+  void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
   bool DoCreateControl() override;
   void ReleaseControl() override;
 

@@ -61,6 +61,15 @@ void CColorPaletteUI::SetThumbImage(const wchar_t* image) {
   NeedUpdate();
 }
 
+void CColorPaletteUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+  if (manager != manager_) {
+    button_state_ &= ~static_cast<UINT>(UISTATE_CAPTURED);
+    pallet_drag_ = false;
+    bar_drag_ = false;
+  }
+  CControlUI::SetManager(manager, parent, init);
+}
+
 void CColorPaletteUI::DoInit() {
   if (memory_dc_) return;
   memory_dc_ = CreateCompatibleDC(manager_ ? manager_->GetPaintDC() : nullptr);

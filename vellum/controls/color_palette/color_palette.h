@@ -27,6 +27,8 @@ class CColorPaletteUI : public CControlUI {
   LPVOID GetInterface(const wchar_t* name) override;
   void SetPos(RECT rect, bool invalidate = true) override;
   void DoInit() override;
+  // A control that leaves its window lets go of a drag in progress.
+  void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
   void DoEvent(TUIEvent& event) override;
   void SetAttribute(const wchar_t* name, const wchar_t* value) override;
   void PaintBkColor(HDC dc) override;

@@ -167,6 +167,11 @@ void CListHeaderItemUI::SetEnabled(bool enable) {
   if (!IsEnabled()) core_.state = 0;
 }
 
+void CListHeaderItemUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+  if (manager != manager_) EndListHeaderItemPress(core_);
+  CHorizontalLayoutUI::SetManager(manager, parent, init);
+}
+
 void CListHeaderItemUI::SetDragable(bool dragable) {
   core_.dragable = dragable;
   if (!core_.dragable) core_.state &= ~kStateDragging;

@@ -48,6 +48,8 @@ class CListHeaderItemUI : public CHorizontalLayoutUI {
   LPVOID GetInterface(const wchar_t* name) override;
   UINT GetControlFlags() const override;
   void SetEnabled(bool enable = true) override;
+  // An item that leaves its window lets go of a press or a separator drag in progress.
+  void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
   void DoEvent(TUIEvent& event) override;
   void SetAttribute(const wchar_t* name, const wchar_t* value) override;
   SIZE EstimateSize(SIZE available) override;

@@ -15,6 +15,10 @@ void RelayoutList(CControlUI& item) {
 
 }  // namespace
 
+void EndListHeaderItemPress(TListHeaderItemCore& core) {
+  core.state &= ~static_cast<UINT>(UISTATE_CAPTURED | UISTATE_PUSHED | UISTATE_HOT);
+}
+
 bool HandleListHeaderItemEvent(CControlUI& item, TListHeaderItemCore& core, TUIEvent& event,
                                const wchar_t* click_notify) {
   CPaintManagerUI* manager = item.GetManager();

@@ -39,6 +39,10 @@ struct TListHeaderItemCore {
 bool HandleListHeaderItemEvent(CControlUI& item, TListHeaderItemCore& core, TUIEvent& event,
                                const wchar_t* click_notify);
 
+// Ends a press or a separator drag in progress, and the hot state: for an item that leaves its
+// window, whose release will never come.
+void EndListHeaderItemPress(TListHeaderItemCore& core);
+
 // Updates the focused bit, then draws the image of the current state (over the normal one where
 // the state has none) and the separator image over the separator strip.
 void PaintListHeaderItemImages(CControlUI& item, HDC dc, TListHeaderItemCore& core);

@@ -75,6 +75,8 @@ void CListExCheckBox::SetHeight(int height) {
   if (height >= 0) height_ = height;
 }
 
+void CListExCheckBox::EndPress() { Apply(&state_, kPressed | UISTATE_HOT, false); }
+
 CListExCheckBox::TResult CListExCheckBox::HandleMouse(int type, POINT point, const RECT& rect,
                                                       bool hover_tracks_position) {
   TResult result;

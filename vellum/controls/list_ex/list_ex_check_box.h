@@ -39,6 +39,9 @@ class CListExCheckBox {
   // press set or clear hot by position (the header's box does, a row's does not).
   TResult HandleMouse(int type, POINT point, const RECT& rect, bool hover_tracks_position);
 
+  // Ends a press in progress and the hot state (the owner left its window).
+  void EndPress();
+
   // Draws the state's image into rect; the focus and disabled bits are taken from the owner.
   void Paint(HDC dc, CPaintManagerUI* manager, const RECT& rect, const RECT& paint, bool focused,
              bool enabled);

@@ -39,6 +39,15 @@ void CListContainerHeaderItemUI::SetEnabled(bool enable) {
   if (!IsEnabled()) core_.state = 0;
 }
 
+void CListContainerHeaderItemUI::SetManager(CPaintManagerUI* manager, CControlUI* parent,
+                                            bool init) {
+  if (manager != manager_) {
+    EndListHeaderItemPress(core_);
+    check_box_.EndPress();
+  }
+  CHorizontalLayoutUI::SetManager(manager, parent, init);
+}
+
 void CListContainerHeaderItemUI::SetDragable(bool dragable) {
   core_.dragable = dragable;
   if (!core_.dragable) core_.state &= ~UISTATE_CAPTURED;

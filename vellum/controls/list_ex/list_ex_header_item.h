@@ -24,6 +24,9 @@ class CListContainerHeaderItemUI : public CHorizontalLayoutUI {
   LPVOID GetInterface(const wchar_t* name) override;
   UINT GetControlFlags() const override;
   void SetEnabled(bool enable = true) override;
+  // An item that leaves its window lets go of a press, a separator drag or a check box press in
+  // progress: their release belongs to the window it left.
+  void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
   void DoEvent(TUIEvent& event) override;
   void SetAttribute(const wchar_t* name, const wchar_t* value) override;
   void PaintStatusImage(HDC dc) override;

@@ -36,6 +36,11 @@ void CSliderUI::SetEnabled(bool enable) {
   if (!IsEnabled()) button_state_ = 0;
 }
 
+void CSliderUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+  if (manager != manager_) button_state_ &= ~static_cast<UINT>(UISTATE_CAPTURED | UISTATE_HOT);
+  CProgressUI::SetManager(manager, parent, init);
+}
+
 void CSliderUI::SetValue(int value) {
   if ((button_state_ & UISTATE_CAPTURED) != 0) return;
   CProgressUI::SetValue(value);

@@ -21,6 +21,9 @@ class CSliderUI : public CProgressUI {
   const wchar_t* GetClass() const override;
   LPVOID GetInterface(const wchar_t* name) override;
   void SetEnabled(bool enable = true) override;
+  // A control that leaves its window lets go of a drag in progress: the press and its release
+  // belong to the window it left.
+  void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
   void DoEvent(TUIEvent& event) override;
   void SetAttribute(const wchar_t* name, const wchar_t* value) override;
   void PaintForeImage(HDC dc) override;

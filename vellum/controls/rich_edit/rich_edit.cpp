@@ -60,7 +60,12 @@ SIZE CRichEditUI::EstimateSize(SIZE available) { return CControlUI::EstimateSize
 // ---- Initialisation ---------------------------------------------------------------------------
 
 void CRichEditUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
-  if (manager != manager_ && registered_) {
+  if (manager != manager_) LeaveWindow();
+  CContainerUI::SetManager(manager, parent, init);
+}
+
+void CRichEditUI::LeaveWindow() {
+  if (registered_) {
     // The window being left may go before this control does; its engine and text stay.
     if (manager_ != nullptr) {
       manager_->RemoveMessageFilter(this);
@@ -68,7 +73,16 @@ void CRichEditUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool 
     }
     registered_ = false;
   }
-  CContainerUI::SetManager(manager, parent, init);
+  if (host_ == nullptr) return;
+  // The window forgets its focus on a control that leaves without telling it; the engine must
+  // hear it, or it keeps its caret and its focused state into the next window.
+  const bool had_focus = focused_;
+  if (focused_) {
+    TxSendMessage(WM_KILLFOCUS, 0, 0, nullptr);
+    focused_ = false;
+  }
+  host_->LeaveWindow(manager_ != nullptr ? manager_->GetPaintWindow() : nullptr, had_focus);
+  format_stale_ = true;
 }
 
 void CRichEditUI::DoInit() {
@@ -86,6 +100,13 @@ void CRichEditUI::DoInit() {
   registered_ = true;
   manager_->AddMessageFilter(this);
   manager_->SetTimer(this, kRichEditCaretTimerId, ::GetCaretBlinkTime());
+  if (format_stale_) {
+    // Joined after leaving a window: the character format comes from this window's fonts, DPI
+    // and layering.
+    format_stale_ = false;
+    host_->SetFont(manager_->GetFont(font_));
+    host_->SetColor(text_color_);
+  }
   if (!IsEnabled()) host_->SetColor(manager_->GetDefaultDisabledColor());
 }
 
@@ -264,7 +285,10 @@ HRESULT CRichEditUI::TxSendMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESU
       return S_OK;
     }
   }
-  return host_->GetTextServices()->TxSendMessage(msg, wParam, lParam, result);
+  ++engine_calls_;
+  const HRESULT answer = host_->GetTextServices()->TxSendMessage(msg, wParam, lParam, result);
+  --engine_calls_;
+  return answer;
 }
 
 bool CRichEditUI::OnTxViewChanged() { return true; }

@@ -9,9 +9,11 @@
 //
 // Ownership: the control is owned by its container. It owns one reference to its text host, which
 // owns the engine; the destructor takes the control out of every manager first (releasing the
-// engine may pump messages), then releases both. The message filter and the caret timer belong to
-// the window: a control that leaves its manager drops them and keeps its engine and text, and
-// registers again at the next DoInit in the window it joins.
+// engine may pump messages), then releases both. The message filter, the caret timer, the focus,
+// the engine's capture and its caret belong to the window: a control that leaves its manager lets
+// go of them (its engine is told it lost the focus) and keeps its engine and text, and registers
+// again at the next DoInit in the window it joins, its character format made from that window's
+// fonts and DPI.
 
 #include <windows.h>
 
@@ -160,6 +162,9 @@ class CRichEditUI : public CContainerUI, public IMessageFilterUI, public IFontRe
  private:
   friend class CTxtWinHost;
 
+  // Lets go of what the control holds in its window: the filter, the timers, the focus (the
+  // engine is told), the capture and the caret.
+  void LeaveWindow();
   RECT ClientRectFor(const RECT& content) const;
   void SendScroll(UINT message, WORD code);
   void PaintDrawnCaret(HDC dc);
@@ -182,6 +187,11 @@ class CRichEditUI : public CContainerUI, public IMessageFilterUI, public IFontRe
   bool initialised_ = false;
   // The message filter and the caret timer are registered with manager_.
   bool registered_ = false;
+  // The character format was built for a window the control has left.
+  bool format_stale_ = false;
+  // Calls into the engine under way: the engine may send messages back into this control's
+  // window, which must not reach the same engine again from inside its own call.
+  mutable int engine_calls_ = 0;
   RECT text_padding_{0, 0, 0, 0};
   UINT button_state_ = 0;
   CUIString normal_image_;

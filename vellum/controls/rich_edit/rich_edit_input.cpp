@@ -152,6 +152,8 @@ bool CRichEditUI::RunCommand(UINT command) {
 
 LRESULT CRichEditUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
   if (!IsVisible() || !IsEnabled() || host_ == nullptr || manager_ == nullptr) return 0;
+  // A message the engine's own call sent to the window does not go back into that engine.
+  if (engine_calls_ > 0) return 0;
   const bool mouse = IsRawMouseMessage(message);
   if (mouse && !IsMouseEnabled()) return 0;
   HWND window = manager_->GetPaintWindow();
@@ -174,7 +176,8 @@ LRESULT CRichEditUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam, 
     if ((LOWORD(wParam) & MK_CONTROL) == 0) return 0;
   } else if (mouse || message == WM_SETCURSOR) {
   } else if (IsRawKeyMessage(message)) {
-    if (!IsFocused()) return 0;
+    // Keys belong to the control the window's focus is on, whatever flag the control kept.
+    if (!IsFocused() || manager_->GetFocus() != this) return 0;
   } else if (message == WM_CONTEXTMENU) {
     POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     POINT client = point;

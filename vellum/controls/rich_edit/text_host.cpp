@@ -48,6 +48,7 @@ CTxtWinHost::~CTxtWinHost() {
     text_services_->OnTxInPlaceDeactivate();
     text_services_->Release();
   }
+  if (detached_dc_ != nullptr) DeleteDC(detached_dc_);
 }
 
 CTxtWinHost* CTxtWinHost::Create(CRichEditUI* owner, DWORD style, const wchar_t* text) {
@@ -61,7 +62,12 @@ CTxtWinHost* CTxtWinHost::Create(CRichEditUI* owner, DWORD style, const wchar_t*
 
 HDC CTxtWinHost::MeasureDC() const {
   CPaintManagerUI* manager = owner_->GetManager();
-  return manager != nullptr ? manager->GetPaintDC() : nullptr;
+  HDC dc = manager != nullptr ? manager->GetPaintDC() : nullptr;
+  if (dc != nullptr) return dc;
+  // The engine measures and lays out text whenever it is asked to, also for a control out of any
+  // window; a null context makes it fault.
+  if (detached_dc_ == nullptr) detached_dc_ = CreateCompatibleDC(nullptr);
+  return detached_dc_;
 }
 
 void CTxtWinHost::InitCharFormat(HFONT font) {
@@ -235,8 +241,9 @@ WINBOOL CTxtWinHost::TxCreateCaret(HBITMAP bitmap, INT width, INT height) {
   caret_width_ = width;
   caret_height_ = height;
   CPaintManagerUI* manager = owner_->GetManager();
-  if (manager == nullptr) return FALSE;
-  return CreateCaret(manager->GetPaintWindow(), bitmap, width, height);
+  if (manager == nullptr || manager->GetPaintWindow() == nullptr) return FALSE;
+  caret_window_ = manager->GetPaintWindow();
+  return CreateCaret(caret_window_, bitmap, width, height);
 }
 
 WINBOOL CTxtWinHost::TxShowCaret(WINBOOL show) {
@@ -484,6 +491,17 @@ void CTxtWinHost::SetColor(DWORD color) {
   if (text_services_ != nullptr) {
     text_services_->OnTxPropertyBitsChange(TXTBIT_CHARFORMATCHANGE, TXTBIT_CHARFORMATCHANGE);
   }
+}
+
+void CTxtWinHost::LeaveWindow(HWND window, bool had_focus) {
+  if ((bits_ & kTxtHostCaptured) != 0) TxSetCapture(FALSE);
+  bits_ &= ~static_cast<DWORD>(kTxtHostShowCaret | kTxtHostTimer);
+  if (!had_focus || window == nullptr || caret_window_ != window) return;
+  caret_window_ = nullptr;
+  // The caret belongs to the thread: it is destroyed only while it is still the one made here.
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  if (GetGUIThreadInfo(GetCurrentThreadId(), &info) && info.hwndCaret == window) DestroyCaret();
 }
 
 bool CTxtWinHost::SetActive(bool active) {

@@ -119,12 +119,19 @@ class CTxtWinHost : public ITextHost {
   const PARAFORMAT2& GetParaFormat() const { return para_format_; }
   // The in-place bit; the engine is told to activate or deactivate.
   bool SetActive(bool active);
+  // The window the engine last made its caret in, null before it made one.
+  HWND GetCaretWindow() const { return caret_window_; }
+  // The owner leaves window: a mouse capture the engine holds is given back to it, and, when the
+  // owner had the focus there, the caret the engine made there goes.
+  void LeaveWindow(HWND window, bool had_focus);
 
  private:
   CTxtWinHost(CRichEditUI* owner, DWORD style);
   bool InitEngine(const wchar_t* text);
   void InitCharFormat(HFONT font);
   void InitParaFormat();
+  // The paint window's DC while the owner is in a window that has one; otherwise a memory DC of
+  // the screen, so that the engine always measures against a usable context.
   HDC MeasureDC() const;
 
   CRichEditUI* owner_;
@@ -148,6 +155,9 @@ class CTxtWinHost : public ITextHost {
   PARAFORMAT2 para_format_{};
   LONG accelerator_pos_ = -1;
   wchar_t password_char_ = 0;
+  HWND caret_window_ = nullptr;
+  // Made on first need while the owner has no window to measure in; deleted with the host.
+  mutable HDC detached_dc_ = nullptr;
 };
 
 }  // namespace Vellum

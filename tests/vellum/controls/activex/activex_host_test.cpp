@@ -535,4 +535,41 @@ TEST_F(ActiveXHostTest, ClassIdsFromTextAndModulesWithoutAFactory) {
   EXPECT_EQ(module_.LiveObjects(), 0);
 }
 
+// A handler of the player's events that counts the references it is given.
+class CountedHandler : public IDispatch {
+ public:
+  LONG references() const { return references_; }
+  STDMETHODIMP QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(++references_); }
+  STDMETHODIMP_(ULONG) Release() override { return static_cast<ULONG>(--references_); }
+  STDMETHODIMP GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                      UINT*) override {
+    return S_OK;
+  }
+
+ private:
+  LONG references_ = 1;
+};
+
+TEST_F(ActiveXHostTest, FlashHoldsItsEventHandlerUntilReplacedOrDestroyed) {
+  CountedHandler first;
+  CountedHandler second;
+  auto* flash = new Vellum::CFlashUI();
+  flash->SetFlashEventHandler(&first);
+  flash->SetFlashEventHandler(&first);
+  EXPECT_EQ(first.references(), 2);
+  flash->SetFlashEventHandler(&second);
+  EXPECT_EQ(first.references(), 1);
+  EXPECT_EQ(second.references(), 2);
+  EXPECT_EQ(flash->GetFlashEventHandler(), &second);
+  delete flash;
+  EXPECT_EQ(second.references(), 1);
+}
+
 }  // namespace
