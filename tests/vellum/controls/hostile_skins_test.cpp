@@ -63,11 +63,53 @@ TEST(HostileControlSkins, EachLoadsPaintsTakesInputAndLosesControlsWithinASecond
       {"a huge window with a date-time control",
        L"<Window size=\"2147483647,2147483647\"><DateTime bkcolor=\"#0B732A87\"/></Window>"},
       {"a huge window with an edit", L"<Window size=\"2147483646,4294967295\"><Edit/></Window>"},
+      {"a rich edit inside a rich edit, with a menu item inside",
+       L"<Window><RichEdit><RichEdit><MenuElement><Container><ListContainerElement>"
+       L"<ListContainerElement/></ListContainerElement></Container></MenuElement></RichEdit>"
+       L"</RichEdit></Window>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     LiveThroughSkin(c.skin);
   }
+}
+
+// Clicked all over, then typed into wherever the clicks left the focus: characters, a combining
+// mark, the editing keys, and the Unicode character message. (Marks of Lao or Hebrew typed after a
+// Latin letter fault inside Wine's own glyph code, in any rich edit, nested or not: that is the
+// platform's fault on valid text and stays out of this test.)
+TEST(HostileControlSkins, NestedRichEditsTakeKeysAndMouseWithoutFaulting) {
+  Vellum::CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
+  testing_support::SkinLifeWindow window(
+      L"<Window><RichEdit><RichEdit><MenuElement><Container><ListContainerElement>"
+       L"<ListContainerElement/></ListContainerElement></Container></MenuElement></RichEdit>"
+       L"</RichEdit></Window>");
+  ASSERT_NE(window.Create(nullptr, L"typed skin", WS_POPUP, 0, 0, 0, 200, 150), nullptr);
+  HWND hwnd = window.GetHWND();
+  window.ShowWindow(true, false);
+  UpdateWindow(hwnd);
+  const WPARAM characters[] = {L'a', 0x0e81, 0x4e2d, L' ', L'\t', 0x0301, L'7'};
+  const WPARAM keys[] = {VK_RETURN, VK_LEFT, VK_BACK, VK_DELETE, VK_HOME, VK_END, VK_TAB};
+  for (int y = 5; y < 150; y += 20) {
+    for (int x = 5; x < 200; x += 40) {
+      const LPARAM point = MAKELPARAM(x, y);
+      SendMessageW(hwnd, WM_MOUSEMOVE, 0, point);
+      SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, point);
+      SendMessageW(hwnd, WM_LBUTTONUP, 0, point);
+      for (WPARAM ch : characters) {
+        SendMessageW(hwnd, WM_CHAR, ch, 1);
+        SendMessageW(hwnd, WM_UNICHAR, ch, 1);
+      }
+      for (WPARAM key : keys) {
+        SendMessageW(hwnd, WM_KEYDOWN, key, 1);
+        SendMessageW(hwnd, WM_KEYUP, key, 0xC0000001);
+      }
+    }
+  }
+  InvalidateRect(hwnd, nullptr, FALSE);
+  UpdateWindow(hwnd);
+  DestroyWindow(hwnd);
+  testing_support::PumpFor(20);
 }
 
 }  // namespace
