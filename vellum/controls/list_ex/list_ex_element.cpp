@@ -108,6 +108,11 @@ int CListTextExtElementUI::ColumnAt(POINT point) const {
   return -1;
 }
 
+void CListTextExtElementUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+  if (manager != manager_) check_box_.EndPress();
+  CListLabelElementUI::SetManager(manager, parent, init);
+}
+
 void CListTextExtElementUI::DoEvent(TUIEvent& event) {
   if (!IsMouseEnabled() && IsMouseEvent(event.type) && owner_list_) {
     owner_list_->DoEvent(event);

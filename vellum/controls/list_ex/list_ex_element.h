@@ -29,6 +29,8 @@ class CListTextExtElementUI : public CListLabelElementUI {
   LPVOID GetInterface(const wchar_t* name) override;
   UINT GetControlFlags() const override;
   void SetOwner(CControlUI* owner) override;
+  // A press on the check box ends when the row leaves its window.
+  void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
   void DoEvent(TUIEvent& event) override;
   void SetAttribute(const wchar_t* name, const wchar_t* value) override;
   SIZE EstimateSize(SIZE available) override;

@@ -478,3 +478,21 @@ TEST(ListEx, OtherColumnsWheelAndScrollCloseTheCombo) {
 }
 
 }  // namespace
+
+namespace {
+
+// A row pressed on its check box and then taken out of its list (kept) leaves with no press: no move
+// or release elsewhere may finish it.
+TEST(ListEx, ARowLeavingItsListEndsAPressOnItsCheckBox) {
+  ListExFixture fixture(2);
+  static_cast<Vellum::CContainerUI*>(fixture.list->GetList())->SetAutoDestroy(false);
+  CListTextExtElementUI* row = fixture.rows[0];
+  ListExFixture::Send(row, Vellum::UIEVENT_BUTTONDOWN, CheckBoxPointOf(row));
+  ASSERT_NE(row->GetCheckBoxState() & UISTATE_CAPTURED, 0u);
+  ASSERT_TRUE(fixture.list->Remove(row));
+  EXPECT_EQ(row->GetCheckBoxState() & (UISTATE_CAPTURED | UISTATE_PUSHED), 0u);
+  EXPECT_FALSE(row->GetCheck());
+  delete row;
+}
+
+}  // namespace
