@@ -73,7 +73,10 @@ TEST(PaintManagerNames, ARenameMovesTheEntryAndALeavingControlIsFoundByNoName) {
     CControlUI* child = NamedControl(c.first_name);
     root->Add(child);
     ASSERT_TRUE(manager.AttachRootControl(root));
-    if (c.first_name[0] != L'\0') ASSERT_EQ(manager.FindControl(c.first_name), child);
+    const bool had_name = c.first_name[0] != L'\0';
+    if (had_name) {
+      ASSERT_EQ(manager.FindControl(c.first_name), child);
+    }
 
     if (c.by_attribute) {
       child->SetAttribute(L"name", L"b");
@@ -81,14 +84,18 @@ TEST(PaintManagerNames, ARenameMovesTheEntryAndALeavingControlIsFoundByNoName) {
       child->SetName(L"b");
     }
     EXPECT_EQ(manager.FindControl(L"b"), child) << "the new name finds it";
-    if (c.first_name[0] != L'\0') EXPECT_EQ(manager.FindControl(c.first_name), nullptr);
+    if (had_name) {
+      EXPECT_EQ(manager.FindControl(c.first_name), nullptr) << "the old name finds nothing";
+    }
 
     if (c.after == AfterRename::kStays) continue;
     root->SetAutoDestroy(c.after == AfterRename::kRemovedAndDeleted);
     root->SetDelayedDestroy(false);
     ASSERT_TRUE(root->Remove(child));
     EXPECT_EQ(manager.FindControl(L"b"), nullptr);
-    if (c.first_name[0] != L'\0') EXPECT_EQ(manager.FindControl(c.first_name), nullptr);
+    if (had_name) {
+      EXPECT_EQ(manager.FindControl(c.first_name), nullptr);
+    }
     if (c.after == AfterRename::kRemovedKept) {
       // Out of the window it may be renamed again; no window enters it, and back in it is found
       // by the name it has then.
