@@ -261,7 +261,9 @@ class CPaintManagerUI {
   size_t GetTimerCount() const;
 
   // ---- The control tree ----
-  // Takes ownership of root; an earlier root is deleted later through the deferred work.
+  // Takes ownership of root; an earlier root is deleted later through the deferred work. The
+  // current root again changes nothing; a root that has a parent (a control of this tree, say)
+  // is taken out of it first and kept; false when that parent cannot give it up.
   bool AttachRootControl(CControlUI* root);
   bool InitControls(CControlUI* control, CControlUI* parent = nullptr);
   // Drops every reference the manager holds to a control that is going away.
