@@ -11,17 +11,21 @@
 // the list view's LVM_DELETEALLITEMS. Each teardown
 // case is also given as the time at the larger size over the time at the smaller, so growth
 // beyond linear shows.
+// One row changes: in a visible window, one row of a 50,000-row list takes a new text and a new
+// height and the window paints (the partial layout and the update rectangle), against the list
+// view's ListView_SetItemText of one row and the repaint after it; best of 20 changes per run.
 // Each size is run several times (the first argument, 3 by default) and every step reports its
 // best time on either side, so a busy machine disturbs the ratios less. The second argument
 // divides the option cases' row counts (1 by default; 0 leaves them out), for a quick run.
 // Runs under the virtual display: tools/wine-session.sh build/x86_64 tools/wine-run.sh ... list_bench.exe
-//   list_bench.exe [runs] [option rows divisor]
+//   list_bench.exe [runs] [option rows divisor] [one-row: only the one-row step]
 #include <windows.h>
 #include <commctrl.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -320,11 +324,116 @@ void PrintGrowth(const char* name, double list_small, double list_large, double 
               view_small > 0 ? view_large / view_small : 0.0);
 }
 
+// ---- One row changes ----
+
+constexpr int kChangedRow = 5;  // in sight after the first layout
+constexpr int kChanges = 20;
+constexpr int kChangedRows = 50000;
+
+// A visible window whose messages go to the manager kept in its user data (none: the default).
+LRESULT CALLBACK ManagedProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* manager =
+      reinterpret_cast<Vellum::CPaintManagerUI*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  LRESULT result = 0;
+  if (manager != nullptr && manager->MessageHandler(message, wParam, lParam, result)) return result;
+  return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+void PumpWindow(HWND window) {
+  MSG msg;
+  while (::PeekMessageW(&msg, window, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+}
+
+// One row of the list, the root of the window's manager, takes a new text and a new height, and
+// the window paints (the layout of what changed, then the update rectangle). Best of kChanges.
+double ListOneRowChange(int rows, HWND window) {
+  auto* manager = new Vellum::CPaintManagerUI();
+  manager->Init(window);
+  ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(manager));
+  auto* list = new Vellum::CListUI();
+  list->EnableScrollBar(true, false);
+  manager->AttachRootControl(list);
+  for (int i = 0; i < rows; ++i) list->Add(NewRow(RowKind::kLabel, i));
+  ::InvalidateRect(window, nullptr, FALSE);
+  ::UpdateWindow(window);
+  PumpWindow(window);
+  auto* row = list->GetItemAt(kChangedRow);
+  double best = 1e9;
+  for (int i = 0; i < kChanges; ++i) {
+    const bool odd = i % 2 == 0;
+    const LARGE_INTEGER start = Now();
+    row->SetText(odd ? L"Row 5, changed" : L"Row 5");
+    row->SetFixedHeight(odd ? kRowHeight + 10 : kRowHeight);
+    ::UpdateWindow(window);
+    ::GdiFlush();
+    best = std::min(best, Seconds(start, Now()));
+    PumpWindow(window);  // the "windowsize" that follows a layout, not part of the change
+  }
+  if (row->GetPos().bottom - row->GetPos().top != kRowHeight) {
+    std::printf("  (the changed row is %ld high)\n", row->GetPos().bottom - row->GetPos().top);
+  }
+  ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+  delete manager;
+  return best;
+}
+
+// The same in a list view: one row's text, then the repaint.
+double ListViewOneRowChange(int rows, HWND parent) {
+  HWND view = NewListView(parent);
+  // Filled without a repaint per row: a shown list view takes minutes for 50,000 rows otherwise.
+  ::SendMessageW(view, WM_SETREDRAW, FALSE, 0);
+  InsertRows(view, rows);
+  ::SendMessageW(view, WM_SETREDRAW, TRUE, 0);
+  ::SetWindowPos(view, nullptr, 0, 0, kWidth, kHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+  ::UpdateWindow(view);
+  PumpWindow(view);
+  double best = 1e9;
+  std::wstring changed = L"Row 5, changed";
+  std::wstring plain = L"Row 5";
+  for (int i = 0; i < kChanges; ++i) {
+    const LARGE_INTEGER start = Now();
+    ListView_SetItemText(view, kChangedRow, 0, (i % 2 == 0 ? changed : plain).data());
+    ::UpdateWindow(view);
+    ::GdiFlush();
+    best = std::min(best, Seconds(start, Now()));
+    PumpWindow(view);
+  }
+  ::DestroyWindow(view);
+  return best;
+}
+
+void ReportOneRowChange(int runs) {
+  // A visible window this time: the change is timed with the paint that shows it.
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof(window_class);
+  window_class.lpfnWndProc = ManagedProc;
+  window_class.hInstance = ::GetModuleHandleW(nullptr);
+  window_class.lpszClassName = L"ListBenchPainted";
+  ::RegisterClassExW(&window_class);
+  HWND painted = ::CreateWindowExW(WS_EX_TOOLWINDOW, L"ListBenchPainted", L"", WS_POPUP, 0, 0,
+                                   kWidth, kHeight, nullptr, nullptr, window_class.hInstance,
+                                   nullptr);
+  ::ShowWindow(painted, SW_SHOWNOACTIVATE);
+  double list_change = 1e9;
+  double view_change = 1e9;
+  for (int run = 0; run < runs; ++run) {
+    list_change = std::min(list_change, ListOneRowChange(kChangedRows, painted));
+    view_change = std::min(view_change, ListViewOneRowChange(kChangedRows, painted));
+  }
+  std::printf("%d rows, one row changes, best of %d x %d    list ms   list view ms   ratio\n",
+              kChangedRows, runs, kChanges);
+  std::printf("  %-38s %9.3f %14.3f %7.2f\n", "text and height, then the paint",
+              list_change * 1e3, view_change * 1e3,
+              view_change > 0 ? list_change / view_change : 0.0);
+  ::DestroyWindow(painted);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   const int option_divisor = argc > 2 ? std::max(0, std::atoi(argv[2])) : 1;
+  const bool only_one_row = argc > 3 && std::strcmp(argv[3], "one-row") == 0;
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES};
   ::InitCommonControlsEx(&controls);
   WNDCLASSEXW window_class{};
@@ -335,6 +444,12 @@ int main(int argc, char** argv) {
   ::RegisterClassExW(&window_class);
   HWND host = ::CreateWindowExW(WS_EX_TOOLWINDOW, L"ListBenchHost", L"", WS_POPUP, 0, 0, kWidth,
                                 kHeight, nullptr, nullptr, window_class.hInstance, nullptr);
+
+  if (only_one_row) {
+    ::DestroyWindow(host);
+    ReportOneRowChange(runs);
+    return 0;
+  }
 
   constexpr int kLabelSizes[] = {10000, 50000};
   Timings label_list[2];
@@ -414,5 +529,6 @@ int main(int argc, char** argv) {
     }
   }
   ::DestroyWindow(host);
+  ReportOneRowChange(runs);
   return 0;
 }

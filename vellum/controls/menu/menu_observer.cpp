@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "vellum/core/manager/paint_manager.h"
+
 namespace Vellum {
 
 void CopyMenuField(wchar_t* field, size_t capacity, const wchar_t* text) {
@@ -66,8 +68,20 @@ void MenuObserverImpl::SetMainManager(CPaintManagerUI* manager) {
   if (manager) main_manager_ = manager;
 }
 
+void MenuObserverImpl::ForgetManager(CPaintManagerUI* manager) {
+  if (manager != nullptr && main_manager_ == manager) main_manager_ = nullptr;
+}
+
 MenuObserverImpl& GetMenuObserver() {
   static MenuObserverImpl observer;
+  // The main window's manager is held for the process; its end must not leave it behind for the
+  // next menu to use.
+  static const bool watching = [] {
+    CPaintManagerUI::AddManagerGoneCallback(
+        [](CPaintManagerUI* manager) { GetMenuObserver().ForgetManager(manager); });
+    return true;
+  }();
+  (void)watching;
   return observer;
 }
 

@@ -114,6 +114,8 @@ class MenuObserverImpl final : public MenuMenuObserverImplBase {
   // Null is ignored: the earlier manager stays.
   void SetMainManager(CPaintManagerUI* manager) override;
   CPaintManagerUI* GetMainManager() const override { return main_manager_; }
+  // A manager that goes away stops being the main one (GetMenuObserver arranges the call).
+  void ForgetManager(CPaintManagerUI* manager);
   void SetCheckTable(CUIStringMap* table) override { check_table_ = table; }
   CUIStringMap* GetCheckTable() const override { return check_table_; }
 

@@ -28,7 +28,14 @@ CControlUI::~CControlUI() {
 // ---- Identity and place in the tree ----------------------------------------------------------------
 
 CUIString CControlUI::GetName() const { return name_; }
-void CControlUI::SetName(const wchar_t* name) { name_ = name; }
+void CControlUI::SetName(const wchar_t* name) {
+  if (name_ == (name ? name : L"")) return;
+  const CUIString old_name = name_;
+  name_ = name;
+  // A window that finds this control by its old name must find it by the new one instead: a
+  // stale entry would outlive the control.
+  CPaintManagerUI::RenameControl(this, old_name.GetData());
+}
 const wchar_t* CControlUI::GetClass() const { return L"ControlUI"; }
 
 LPVOID CControlUI::GetInterface(const wchar_t* name) {

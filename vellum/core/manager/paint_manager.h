@@ -261,7 +261,9 @@ class CPaintManagerUI {
   size_t GetTimerCount() const;
 
   // ---- The control tree ----
-  // Takes ownership of root; an earlier root is deleted later through the deferred work.
+  // Takes ownership of root; an earlier root is deleted later through the deferred work. The
+  // current root again changes nothing; a root that has a parent (a control of this tree, say)
+  // is taken out of it first and kept; false when that parent cannot give it up.
   bool AttachRootControl(CControlUI* root);
   bool InitControls(CControlUI* control, CControlUI* parent = nullptr);
   // Drops every reference the manager holds to a control that is going away.
@@ -287,6 +289,15 @@ class CPaintManagerUI {
   // Every control below parent (or the root) whose GetClass equals class_name; "*" takes all.
   CUIPtrArray* FindControlsByClass(CControlUI* parent, const wchar_t* class_name);
   CUIPtrArray* GetFoundControls() { return &found_controls_; }
+
+  // ---- Renames and the managers' end ----
+  // Called by a control whose name changed from old_name: every window that found it by the old
+  // name finds it by the new one, and the window whose tree holds it enters the new name.
+  static void RenameControl(CControlUI* control, const wchar_t* old_name);
+  // Called with each manager as its destruction begins, so that whatever holds a manager for the
+  // process forgets it. A callback is added once however often it is given.
+  using ManagerGoneCallback = void (*)(CPaintManagerUI* manager);
+  static void AddManagerGoneCallback(ManagerGoneCallback callback);
 
   // ---- Painting ----
   void Invalidate();
@@ -395,6 +406,14 @@ class CPaintManagerUI {
   // Drops every reference to the controls in one pass per table they are listed in.
   void ForgetControls(CControlUI* const* controls, size_t count);
   void DropSideTables();
+  // Whether control lies in the tree below this window's root (the root included).
+  bool HoldsInTree(const CControlUI* control) const;
+  // Takes a control that is attached somewhere out of its parent, keeping it; false when the
+  // parent cannot give it up.
+  static bool DetachFromParent(CControlUI* control);
+  // Makes the found-control list the layout search collected safe to hold and to walk: each
+  // control is marked so that its leaving takes it out.
+  void MarkFoundControls();
 
   // paint_manager_notify.cpp
   void DoDeferredWork();

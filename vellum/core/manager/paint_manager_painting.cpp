@@ -2,12 +2,15 @@
 // copied by update rectangle, the layered path (per-pixel alpha with UpdateLayeredWindow, native
 // child windows printed in, the layered image that shapes the window), invalidation.
 
+#include <vector>
+
 #include "vellum/core/manager/control.h"
 #include "vellum/core/base/dpi_scaler.h"
 #include "vellum/core/manager/paint_manager.h"
 #include "vellum/core/manager/paint_manager_internal.h"
 #include "vellum/core/manager/paint_manager_rules.h"
 #include "vellum/core/render/render_engine.h"
+#include "vellum/core/window/shadow_window.h"
 
 namespace Vellum {
 
@@ -30,9 +33,14 @@ SetLayeredWindowAttributesProc GetSetLayeredWindowAttributes() {
   return proc;
 }
 
+// Collects each control that needs a layout. A container asks this before it searches its
+// children, and takes an answer as "skip my children": the collected container lays them out
+// itself. Any other control asks it as the last step of its search, where an answer would end the
+// whole search, so it is answered with nothing.
 CControlUI* CALLBACK CollectUpdateNeeded(CControlUI* control, LPVOID data) {
-  if (control->IsUpdateNeeded()) static_cast<CUIPtrArray*>(data)->Add(control);
-  return nullptr;
+  if (!control->IsUpdateNeeded()) return nullptr;
+  static_cast<CUIPtrArray*>(data)->Add(control);
+  return control->GetInterface(L"IContainer") != nullptr ? control : nullptr;
 }
 
 RECT Deflated(RECT rect, const RECT& inset) {
@@ -76,10 +84,20 @@ void CPaintManagerUI::HandlePaint() {
         found_controls_.Empty();
         root_->FindControl(CollectUpdateNeeded, &found_controls_,
                            UIFIND_VISIBLE | UIFIND_ME_FIRST | UIFIND_UPDATETEST);
+        MarkFoundControls();
+        // Walked from a copy: a layout runs the application's size handlers, which may remove
+        // or delete any of them (they leave the found list then) or search again.
+        std::vector<CControlUI*> collected;
+        collected.reserve(static_cast<size_t>(found_controls_.GetSize()));
         for (int i = 0; i < found_controls_.GetSize(); ++i) {
+          collected.push_back(static_cast<CControlUI*>(found_controls_[i]));
+        }
+        for (CControlUI* control : collected) {
+          // Forgetting a control that left or died drops it from the listed ones.
+          const auto listed = listed_.find(control);
+          if (listed == listed_.end() || (listed->second & kListedFound) == 0) continue;
           // Laid out again where it stands: a floating control keeps its place relative to its
           // parent, which has not moved (a parent that moves lays out its floating children).
-          auto* control = static_cast<CControlUI*>(found_controls_[i]);
           control->SetPos(control->GetPos(), true);
         }
       }
@@ -92,6 +110,8 @@ void CPaintManagerUI::HandlePaint() {
           is_painting_ = false;
           return;
         }
+        // The first layout (and "windowinit") may have moved, sized or shaped the window.
+        if (shadow_ != nullptr) shadow_->FollowParent();
       }
     }
   } else if (layered_ && layered_changed_) {

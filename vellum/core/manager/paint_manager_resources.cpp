@@ -40,6 +40,7 @@ struct ProcessState {
   short lightness = 100;
   HPEN update_rect_pen = nullptr;
   std::vector<PluginControlCreator> creators;
+  std::vector<CPaintManagerUI::ManagerGoneCallback> gone_callbacks;
 };
 
 ProcessState& Process() {
@@ -130,6 +131,9 @@ CPaintManagerUI::~CPaintManagerUI() {
   destroying_ = true;
   std::vector<CPaintManagerUI*>& living = Process().living;
   living.erase(std::remove(living.begin(), living.end(), this), living.end());
+  // From a copy: a callback may add another.
+  const std::vector<ManagerGoneCallback> gone = Process().gone_callbacks;
+  for (ManagerGoneCallback callback : gone) callback(this);
   DropSideTables();
   for (int i = 0; i < delayed_cleanup_.GetSize(); ++i) {
     delete static_cast<CControlUI*>(delayed_cleanup_[i]);
@@ -187,6 +191,15 @@ std::vector<PluginControlCreator>& CPaintManagerUI::GetControlCreators() {
 
 const CUIPtrArray& CPaintManagerUI::GetPaintManagers() { return Process().managers; }
 
+void CPaintManagerUI::AddManagerGoneCallback(ManagerGoneCallback callback) {
+  std::vector<ManagerGoneCallback>& callbacks = Process().gone_callbacks;
+  if (callback == nullptr ||
+      std::find(callbacks.begin(), callbacks.end(), callback) != callbacks.end()) {
+    return;
+  }
+  callbacks.push_back(callback);
+}
+
 std::vector<CPaintManagerUI*>& LivingPaintManagers() { return Process().living; }
 
 void CPaintManagerUI::Init(HWND window, const wchar_t* name) {
@@ -200,6 +213,8 @@ void CPaintManagerUI::Init(HWND window, const wchar_t* name) {
   RemoveAllTimers();
   name_ = name != nullptr ? name : L"";
   if (window != window_) {
+    // The shadow belongs to the window the manager paints; attaching a root creates it again.
+    if (shadow_ != nullptr) shadow_->LeaveParent();
     if (paint_dc_ != nullptr) ::ReleaseDC(window_, paint_dc_);
     window_ = window;
     paint_dc_ = window != nullptr ? ::GetDC(window) : nullptr;

@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "vellum/core/layout/container.h"
 #include "vellum/core/manager/control.h"
 #include "vellum/core/manager/paint_manager.h"
 #include "vellum/core/manager/paint_manager_internal.h"
@@ -47,6 +48,11 @@ CControlUI* CALLBACK CollectEvery(CControlUI* control, LPVOID data) {
   return nullptr;
 }
 
+CControlUI* CALLBACK Unforget(CControlUI* control, LPVOID) {
+  control->MarkForgotten(false);
+  return nullptr;
+}
+
 }  // namespace
 
 // ---- The control tree ----
@@ -54,6 +60,14 @@ CControlUI* CALLBACK CollectEvery(CControlUI* control, LPVOID data) {
 bool CPaintManagerUI::AttachRootControl(CControlUI* root) {
   if (root == nullptr) return false;
   if (shadow_ != nullptr) shadow_->Create(this);
+  // The tree the window shows already: sending it to the clean-up would delete it under the
+  // window, which would go on painting and finding it.
+  if (root == root_) return true;
+  // A control of this tree (or of another) would die with the tree it is in: it leaves its
+  // parent first and is kept.
+  if (root->GetParent() != nullptr && !DetachFromParent(root)) return false;
+  // An earlier root that waits for deletion comes back whole.
+  if (RemoveFirst(delayed_cleanup_, root)) root->FindControl(Unforget, nullptr, 0);
   SetFocus(nullptr);
   event_key_ = nullptr;
   event_hover_ = nullptr;
@@ -76,6 +90,55 @@ bool CPaintManagerUI::InitControls(CControlUI* control, CControlUI* parent) {
   control->SetManager(this, parent != nullptr ? parent : control->GetParent(), true);
   control->FindControl(AddToNameMap, &name_map_, 0);
   return true;
+}
+
+bool CPaintManagerUI::HoldsInTree(const CControlUI* control) const {
+  if (root_ == nullptr) return false;
+  for (const CControlUI* step = control; step != nullptr; step = step->GetParent()) {
+    if (step == root_) return true;
+  }
+  return false;
+}
+
+bool CPaintManagerUI::DetachFromParent(CControlUI* control) {
+  CControlUI* parent = control->GetParent();
+  if (parent == nullptr) return true;
+  auto* container = static_cast<CContainerUI*>(parent->GetInterface(L"Container"));
+  if (container == nullptr) return false;
+  // Taken out as a kept child: it leaves the windows it was in, but it does not die.
+  const bool auto_destroy = container->IsAutoDestroy();
+  container->SetAutoDestroy(false);
+  const bool removed = container->Remove(control);
+  container->SetAutoDestroy(auto_destroy);
+  return removed && control->GetParent() == nullptr;
+}
+
+void CPaintManagerUI::RenameControl(CControlUI* control, const wchar_t* old_name) {
+  if (control == nullptr) return;
+  const CUIString name = control->GetName();
+  const bool had_old_name = old_name != nullptr && old_name[0] != L'\0';
+  for (CPaintManagerUI* manager : LivingPaintManagers()) {
+    if (manager->destroying_) continue;
+    CUIStringMap& names = manager->name_map_;
+    bool listed = false;
+    if (had_old_name && names.GetSize() > 0 && names.Find(old_name, false) == control) {
+      names.Remove(old_name);
+      listed = true;
+    }
+    // A control that no window found by name yet is entered only where its tree is shown; one
+    // that is on its way out (forgotten, or detached for deletion) stays out.
+    if (!listed) {
+      listed = manager == control->GetManager() && !control->IsForgotten() &&
+               manager->HoldsInTree(control);
+    }
+    if (listed && !name.IsEmpty()) names.Set(name.GetData(), control);
+  }
+}
+
+void CPaintManagerUI::MarkFoundControls() {
+  for (int i = 0; i < found_controls_.GetSize(); ++i) {
+    MarkListed(static_cast<CControlUI*>(found_controls_[i]), kListedFound);
+  }
 }
 
 void CPaintManagerUI::ForgetControl(CControlUI* control) {
@@ -259,9 +322,7 @@ CUIPtrArray* CPaintManagerUI::FindControlsByClass(CControlUI* parent, const wcha
   if (start == nullptr || class_name == nullptr) return &found_controls_;
   ClassSearch search{class_name, &found_controls_};
   start->FindControl(CollectByClass, &search, 0);
-  for (int i = 0; i < found_controls_.GetSize(); ++i) {
-    MarkListed(static_cast<CControlUI*>(found_controls_[i]), kListedFound);
-  }
+  MarkFoundControls();
   return &found_controls_;
 }
 

@@ -60,15 +60,17 @@ std::vector<ShadowSpan> ShapeSpans(HWND parent, int width, int height, int size)
 
 }  // namespace
 
-CShadowUI::~CShadowUI() {
-  // A manager that goes before its window takes the subclass with it.
+CShadowUI::~CShadowUI() { LeaveParent(); }
+
+void CShadowUI::LeaveParent() {
   if (parent_ != nullptr) {
     auto& parents = Parents();
     auto entry = parents.find(parent_);
     if (entry != parents.end() && entry->second.shadow == this) {
-      if (IsWindow(parent_) && parent_proc_ != nullptr &&
+      if (IsWindow(parent_) && entry->second.previous != nullptr &&
           GetWindowLongPtrW(parent_, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&ParentProc)) {
-        SetWindowLongPtrW(parent_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(parent_proc_));
+        SetWindowLongPtrW(parent_, GWLP_WNDPROC,
+                          reinterpret_cast<LONG_PTR>(entry->second.previous));
         parents.erase(entry);
       } else {
         // Someone subclassed the parent after us: our procedure stays in the chain and passes
@@ -77,7 +79,18 @@ CShadowUI::~CShadowUI() {
       }
     }
   }
+  parent_ = nullptr;
+  parent_proc_ = nullptr;
   if (window_ != nullptr && IsWindow(window_)) DestroyWindow(window_);
+  window_ = nullptr;
+  status_ = 0;
+  update_pending_ = false;
+}
+
+void CShadowUI::FollowParent() {
+  if (window_ == nullptr || parent_ == nullptr || (status_ & kStatusVisible) == 0) return;
+  Update(parent_);
+  update_pending_ = false;
 }
 
 bool CShadowUI::RegisterShadowWindowClass(HINSTANCE instance) {
@@ -108,6 +121,10 @@ void CShadowUI::Create(CPaintManagerUI* manager) {
     Update(parent);
     return;
   }
+
+  // Another window (the manager was bound to a new one): the old window keeps nothing of this
+  // shadow, neither its procedure nor the shadow window it owns.
+  if (parent_ != nullptr || window_ != nullptr) LeaveParent();
 
   manager_ = manager;
   parent_ = parent;
@@ -151,7 +168,7 @@ LRESULT CALLBACK CShadowUI::ParentProc(HWND window, UINT message, WPARAM wparam,
   if (shadow != nullptr) shadow->OnParentMessage(window, message, wparam, lparam);
   if (message == WM_NCDESTROY) {
     parents.erase(window);
-    if (shadow != nullptr) shadow->parent_ = nullptr;
+    if (shadow != nullptr && shadow->parent_ == window) shadow->parent_ = nullptr;
   }
   return previous != nullptr ? CallWindowProcW(previous, window, message, wparam, lparam)
                              : DefWindowProcW(window, message, wparam, lparam);
@@ -161,6 +178,7 @@ void CShadowUI::OnParentMessage(HWND parent, UINT message, WPARAM wparam, LPARAM
   const bool enabled = (status_ & kStatusEnabled) != 0;
   switch (message) {
     case WM_DESTROY:
+      if (parent != parent_) break;
       if (window_ != nullptr) DestroyWindow(window_);
       window_ = nullptr;
       break;

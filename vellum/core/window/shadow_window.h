@@ -28,8 +28,15 @@ class CShadowUI {
   CShadowUI& operator=(const CShadowUI&) = delete;
 
   // Creates the shadow window for the manager's window when a shadow is wanted. A second call for
-  // the same window only redraws the shadow.
+  // the same window only redraws the shadow; a call for another window leaves the earlier one.
   void Create(CPaintManagerUI* manager);
+
+  // Redraws a visible shadow for its parent's current place, size and shape (after a layout).
+  void FollowParent();
+  // Gives up the parent: its window procedure is restored (or, when someone subclassed it after
+  // the shadow, passes every message on untouched) and the shadow window is destroyed. Create
+  // attaches again.
+  void LeaveParent();
 
   void ShowShadow(bool show);
   bool IsShowShadow() const { return show_; }

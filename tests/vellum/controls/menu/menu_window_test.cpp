@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -377,6 +378,38 @@ TEST_F(MenuWindowTest, AnItemInNoWindowOpensNoSubMenu) {
     EXPECT_EQ(item.GetMenuWnd(), nullptr);
     EXPECT_TRUE(GetMenuObserver().GetReceivers().empty());
   }
+}
+
+// The observer keeps the application window's manager for the whole process; when that window
+// and its manager go away, a root menu opened later without a manager must not reach the dead one
+// (for its window as parent, its scale, or the commands it would post).
+TEST_F(MenuWindowTest, AMenuOpenedWithoutAManagerAfterTheMainWindowDiedOpensWithoutIt) {
+  {
+    auto main_window = std::make_unique<NativeHostWindow>();
+    main_window->Host(new CVerticalLayoutUI(), 30);
+    auto* menu = new CMenuWnd();
+    ASSERT_TRUE(menu->Init(nullptr, kMenuXml, POINT{300, 200}, &main_window->manager(), nullptr));
+    EXPECT_EQ(GetMenuObserver().GetMainManager(), &main_window->manager());
+    GetMenuObserver().Broadcast(MENU_CLOSE_ALL, nullptr);
+    ASSERT_TRUE(WaitUntil([] { return GetMenuObserver().GetReceivers().empty(); }, 2000));
+  }
+  EXPECT_EQ(GetMenuObserver().GetMainManager(), nullptr) << "the dead manager is forgotten";
+
+  root_ = new CMenuWnd();
+  ASSERT_TRUE(root_->Init(nullptr, kMenuXml, POINT{300, 200}, nullptr, nullptr));
+  HWND menu = root_->GetHWND();
+  ASSERT_TRUE(::IsWindow(menu));
+  EXPECT_EQ(::GetWindow(menu, GW_OWNER), nullptr);
+  PumpFor(50);
+  // A chosen item has no window to tell, and still closes the menu.
+  CMenuElementUI* leaf = Find(L"open");
+  ASSERT_NE(leaf, nullptr);
+  TUIEvent up;
+  up.type = UIEVENT_BUTTONUP;
+  up.sender = leaf;
+  up.mouse_point = POINT{leaf->GetPos().left + 5, leaf->GetPos().top + 5};
+  leaf->DoEvent(up);
+  EXPECT_TRUE(WaitGone(menu));
 }
 
 TEST_F(MenuWindowTest, ChoosingALeafPostsItsRecordAndClosesEveryMenu) {

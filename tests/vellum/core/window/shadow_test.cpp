@@ -9,6 +9,7 @@
 
 #include "tests/support/ui_input.h"
 #include "tests/vellum/support/image_fixtures.h"
+#include "vellum/core/manager/control.h"
 #include "vellum/core/manager/paint_manager.h"
 #include "vellum/core/render/shadow_kernel.h"
 #include "vellum/core/window/shadow_window.h"
@@ -367,6 +368,120 @@ TEST_F(ShadowWindowTest, AShadowThatGoesFirstLeavesTheParentWorking) {
   fresh.SetSize(2);
   fresh.Create(&manager_);
   EXPECT_NE(fresh.GetHWND(), nullptr);
+}
+
+// ---- The manager's own shadow --------------------------------------------------------------------
+
+// A top-level window whose procedure hands every message to the manager it is given.
+struct ManagedParent {
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    auto* manager = reinterpret_cast<CPaintManagerUI*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    LRESULT result = 0;
+    if (manager != nullptr && manager->MessageHandler(message, wparam, lparam, result)) return result;
+    return DefWindowProcW(window, message, wparam, lparam);
+  }
+  explicit ManagedParent(int x) {
+    WNDCLASSEXW window_class{};
+    window_class.cbSize = sizeof(window_class);
+    window_class.lpfnWndProc = &Proc;
+    window_class.hInstance = GetModuleHandleW(nullptr);
+    window_class.lpszClassName = L"VellumShadowTestManaged";
+    RegisterClassExW(&window_class);
+    hwnd = CreateWindowExW(0, L"VellumShadowTestManaged", L"managed", WS_POPUP, x, 60, 200, 100,
+                           nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  }
+  ~ManagedParent() {
+    if (IsWindow(hwnd)) DestroyWindow(hwnd);
+  }
+  void Bind(CPaintManagerUI* manager) {
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(manager));
+  }
+  HWND hwnd = nullptr;
+};
+
+SIZE WindowSize(HWND window) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+}
+
+// "windowinit" grows the window without asking for a repaint: only the layout's own step can
+// bring the shadow to the new size before anything else paints.
+struct GrowOnWindowInit : Vellum::INotifyUI {
+  void Notify(Vellum::TUINotification& msg) override {
+    if (msg.type != L"windowinit") return;
+    SetWindowPos(window, nullptr, 0, 0, 260, 150,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+  }
+  HWND window = nullptr;
+};
+
+TEST(ManagerShadow, TheShadowFollowsItsParentAfterTheFirstLayout) {
+  ManagedParent parent(100);
+  ASSERT_NE(parent.hwnd, nullptr);
+  CPaintManagerUI manager;
+  manager.Init(parent.hwnd);
+  parent.Bind(&manager);
+  GrowOnWindowInit grow;
+  grow.window = parent.hwnd;
+  manager.AddNotifier(&grow);
+  CShadowUI* shadow = manager.GetShadow();
+  shadow->ShowShadow(true);
+  shadow->SetSize(4);
+  ShowWindow(parent.hwnd, SW_SHOWNOACTIVATE);
+  ASSERT_TRUE(manager.AttachRootControl(new Vellum::CControlUI));
+  ASSERT_NE(shadow->GetHWND(), nullptr);
+
+  UpdateWindow(parent.hwnd);  // the first layout
+  const SIZE parent_size = WindowSize(parent.hwnd);
+  ASSERT_EQ(parent_size.cx, 260);
+  const SIZE shadow_size = WindowSize(shadow->GetHWND());
+  EXPECT_EQ(shadow_size.cx, parent_size.cx + 8);
+  EXPECT_EQ(shadow_size.cy, parent_size.cy + 8);
+  EXPECT_FALSE(shadow->IsUpdatePending());
+  manager.RemoveNotifier(&grow);
+  parent.Bind(nullptr);
+}
+
+// A manager bound to a second window takes its shadow along: the first window keeps neither its
+// subclass nor a say over the shadow, and once the manager is gone no window calls into it.
+TEST(ManagerShadow, InitWithASecondWindowMovesTheShadow) {
+  ManagedParent first(100);
+  ManagedParent second(400);
+  const LONG_PTR first_proc = GetWindowLongPtrW(first.hwnd, GWLP_WNDPROC);
+  const LONG_PTR second_proc = GetWindowLongPtrW(second.hwnd, GWLP_WNDPROC);
+  ShowWindow(first.hwnd, SW_SHOWNOACTIVATE);
+  ShowWindow(second.hwnd, SW_SHOWNOACTIVATE);
+
+  auto* manager = new CPaintManagerUI;
+  manager->GetShadow()->ShowShadow(true);
+  manager->GetShadow()->SetSize(4);
+  manager->Init(first.hwnd);
+  ASSERT_TRUE(manager->AttachRootControl(new Vellum::CControlUI));
+  HWND first_shadow = manager->GetShadow()->GetHWND();
+  ASSERT_NE(first_shadow, nullptr);
+  EXPECT_NE(GetWindowLongPtrW(first.hwnd, GWLP_WNDPROC), first_proc);
+
+  manager->Init(second.hwnd);
+  ASSERT_TRUE(manager->AttachRootControl(new Vellum::CControlUI));
+  HWND second_shadow = manager->GetShadow()->GetHWND();
+  ASSERT_NE(second_shadow, nullptr);
+  EXPECT_EQ(GetWindow(second_shadow, GW_OWNER), second.hwnd);
+  EXPECT_FALSE(IsWindow(first_shadow)) << "the first window's shadow went";
+  EXPECT_EQ(GetWindowLongPtrW(first.hwnd, GWLP_WNDPROC), first_proc) << "the subclass came off";
+  EXPECT_NE(GetWindowLongPtrW(second.hwnd, GWLP_WNDPROC), second_proc);
+
+  DestroyWindow(first.hwnd);
+  EXPECT_TRUE(IsWindow(second_shadow)) << "the first window's end is not the second's shadow's";
+
+  delete manager;
+  EXPECT_EQ(GetWindowLongPtrW(second.hwnd, GWLP_WNDPROC), second_proc)
+      << "no window calls into the manager's shadow any more";
+  EXPECT_FALSE(IsWindow(second_shadow));
+  SetWindowPos(second.hwnd, nullptr, 10, 10, 150, 90, SWP_NOZORDER | SWP_NOACTIVATE);
+  SendMessageW(second.hwnd, WM_PAINT, 0, 0);
+  DestroyWindow(second.hwnd);
+  SUCCEED();
 }
 
 }  // namespace
