@@ -1,8 +1,27 @@
 #include "vellum/core/base/ui_delegate.h"
 
+#include <vector>
+
 namespace Vellum {
 
+namespace {
+
+// The lists firing now on this thread, innermost last. A delegate may delete the object that owns
+// the list it was fired from (a control's "destroy" or event handler deleting the control): the
+// firing must then stop without reading the freed list. Kept apart from the lists themselves,
+// which thousands of controls carry five of each.
+struct TFiring {
+  const CDelegateList* list;
+  bool alive;
+};
+thread_local std::vector<TFiring*> g_firings;
+
+}  // namespace
+
 CDelegateList::~CDelegateList() {
+  for (TFiring* firing : g_firings) {
+    if (firing->list == this) firing->alive = false;
+  }
   for (int i = 0; i < delegates_.GetSize(); ++i) delete static_cast<CDelegateBase*>(delegates_[i]);
 }
 
@@ -29,11 +48,22 @@ CDelegateList& CDelegateList::operator-=(const CDelegateBase& delegate) {
 }
 
 bool CDelegateList::operator()(void* param) {
+  if (delegates_.IsEmpty()) return true;
+  TFiring firing{this, true};
+  g_firings.push_back(&firing);
+  bool answer = true;
   for (int i = 0; i < delegates_.GetSize(); ++i) {
     auto* delegate = static_cast<CDelegateBase*>(delegates_[i]);
-    if (delegate != nullptr && !(*delegate)(param)) return false;
+    if (delegate == nullptr) continue;
+    answer = (*delegate)(param);
+    // A list that died with its owner answers false: whoever fired it must not go on with the
+    // owner either.
+    if (!firing.alive) answer = false;
+    if (!answer) break;
   }
-  return true;
+  // Firings end innermost first, so this one is the last entry.
+  g_firings.pop_back();
+  return answer;
 }
 
 }  // namespace Vellum
