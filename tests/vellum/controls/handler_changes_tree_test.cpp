@@ -179,10 +179,10 @@ class Script : public INotifyUI {
   }
   void ActOnNotification(const wchar_t* type) { notification_ = type; }
 
-  // Counts what reaches the subject from its first window after the handler acted.
+  // Counts what reaches the subject after the handler acted. A control moved to the other window
+  // gets nothing there either: that window is given no input.
   bool CountLate(void* param) {
-    const auto* event = static_cast<TUIEvent*>(param);
-    if (acted_ && !moved_events_allowed_) late_events_.push_back(event->type);
+    if (acted_) late_events_.push_back(static_cast<TUIEvent*>(param)->type);
     return true;
   }
   bool OnSubjectDestroyed(void*) {
@@ -194,8 +194,6 @@ class Script : public INotifyUI {
   bool subject_died() const { return subject_died_; }
   CControlUI* kept() const { return kept_; }
   const std::vector<int>& late_events() const { return late_events_; }
-  // From now on the subject is in the other window, which may talk to it.
-  void AllowEventsFromOtherWindow() { moved_events_allowed_ = true; }
 
  private:
   static CContainerUI* HolderOf(CControlUI* subject) {
@@ -215,7 +213,6 @@ class Script : public INotifyUI {
   const wchar_t* notification_ = L"";
   bool acted_ = false;
   bool subject_died_ = false;
-  bool moved_events_allowed_ = false;
   CControlUI* subject_ = nullptr;
   CControlUI* kept_ = nullptr;
   std::vector<int> late_events_;
@@ -412,7 +409,6 @@ TEST_P(HandlerChangesTreeTest, TheWindowKeepsNothingOfAControlItsHandlerChanged)
     }
   }
   ASSERT_TRUE(script.acted());
-  if (action == Action::kMoveToOtherWindow) script.AllowEventsFromOtherWindow();
 
   const bool removed = action != Action::kRename;
   if (::IsWindow(hwnd)) {
