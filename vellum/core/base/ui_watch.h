@@ -27,6 +27,13 @@ class CUIWatchHub {
   CUIWatch* first_ = nullptr;
 };
 
+// The hub holds the address of a watch that lives on the caller's stack for exactly as long as the
+// watch does (its destructor takes it out again), which GCC's dangling-pointer check cannot see.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
+
 class CUIWatch {
  public:
   explicit CUIWatch(CUIWatchHub* hub) : hub_(hub) {
@@ -60,6 +67,10 @@ class CUIWatch {
   CUIWatch* next_ = nullptr;
   CUIWatch* previous_ = nullptr;
 };
+
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic pop
+#endif
 
 inline void CUIWatchHub::ClearWatches() {
   while (first_ != nullptr) first_->Unlink();
