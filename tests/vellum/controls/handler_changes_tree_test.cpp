@@ -412,7 +412,9 @@ TEST_P(HandlerChangesTreeTest, TheWindowKeepsNothingOfAControlItsHandlerChanged)
 
   const bool removed = action != Action::kRename;
   if (::IsWindow(hwnd)) {
-    if (removed && trigger == Trigger::kFocusChange) EXPECT_FALSE(focus_went_to_subject);
+    if (removed && trigger == Trigger::kFocusChange) {
+      EXPECT_FALSE(focus_went_to_subject);
+    }
     // What the window might still hold of the control: the pushed, right-click and hover places
     // and the focus. The close sends each of them its last event.
     POINT screen{GET_X_LPARAM(point), GET_Y_LPARAM(point)};
@@ -420,13 +422,16 @@ TEST_P(HandlerChangesTreeTest, TheWindowKeepsNothingOfAControlItsHandlerChanged)
     ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, point);
     ::SendMessageW(hwnd, WM_LBUTTONUP, 0, point);
     ::SendMessageW(hwnd, WM_MOUSEHOVER, 0, point);
-    ::SendMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(screen.x, screen.y));
+    ::SendMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd),
+                   MAKELPARAM(screen.x, screen.y));
     ::SendMessageW(hwnd, WM_KEYDOWN, 'A', 0);
     ::SendMessageW(hwnd, WM_CLOSE, 0, 0);
   }
   EXPECT_FALSE(::IsWindow(hwnd));
   PumpFor(20);
-  if (removed) EXPECT_TRUE(script.late_events().empty()) << "first late event " << script.late_events()[0];
+  if (removed) {
+    EXPECT_TRUE(script.late_events().empty()) << "first late event " << script.late_events()[0];
+  }
   if (action == Action::kRemoveDelayedThenNestedLoop || action == Action::kRemoveAtOnce) {
     EXPECT_TRUE(script.subject_died());
   }
