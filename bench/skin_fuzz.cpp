@@ -3,8 +3,14 @@
 // random input and having random controls removed, moved and added through the public container
 // calls. One process runs skins until the time budget is spent.
 //
-//   skin_fuzz.exe [seconds=60] [seed=1] [first-index=0] [excluded,element,names]
-//   skin_fuzz.exe --replay <skin.xml in the program's folder> [runs=20]
+//   skin_fuzz.exe [--app] [seconds=60] [seed=1] [first-index=0] [excluded,element,names]
+//   skin_fuzz.exe [--app] --replay <skin.xml in the program's folder> [runs=20]
+//
+// --app adds an application that does what applications do from their handlers: every control's
+// event and notification delegates and the window's notifier now and then remove the control that
+// called them (with delayed destruction and then a 30 ms nested message loop, as a message box
+// runs; at once where its container allows it; or kept), rename it, move it to another container
+// or to a second window, or destroy the window (which deletes itself and its manager).
 //
 // Skin i of seed s is the same skin on every run: "skin_fuzz_current.xml" in the working folder holds
 // the skin being run, and the first crash or hang prints its seed and index, the faulting address and
@@ -27,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "vellum/core/base/ui_delegate.h"
 #include "vellum/core/layout/container.h"
 #include "vellum/core/manager/control.h"
 #include "vellum/core/manager/paint_manager.h"
@@ -645,12 +652,26 @@ void PrintFigures(const char* when, const Figures& f) {
 
 // ---- One skin ------------------------------------------------------------------------------------------
 
+// The application mode (--app): handlers that change the tree while the framework calls them.
+bool g_app_mode = false;
+void Meddle(CControlUI* sender, bool notification);
+
 class FuzzWindow : public WindowImplBase {
  public:
   explicit FuzzWindow(const std::wstring& skin) : skin_(skin) {}
   const wchar_t* GetWindowClassName() const override { return L"VellumSkinFuzzWindow"; }
   const wchar_t* GetSkinFile() override { return skin_.c_str(); }
-  void OnFinalMessage(HWND) override {}
+  // In the application mode a window deletes itself, and its manager, when it is destroyed, as
+  // most program windows do; otherwise its owner deletes it after its life.
+  void OnFinalMessage(HWND hwnd) override {
+    if (!g_app_mode) return;
+    WindowImplBase::OnFinalMessage(hwnd);
+    delete this;
+  }
+  void Notify(TUINotification& msg) override {
+    WindowImplBase::Notify(msg);
+    if (g_app_mode) Meddle(msg.sender, true);
+  }
   CPaintManagerUI& Manager() { return GetPaintManager(); }
 
  private:
@@ -709,6 +730,137 @@ std::vector<CControlUI*> SubtreeOf(CControlUI* control) {
   return all;
 }
 
+// ---- The application mode's handlers --------------------------------------------------------------------
+
+// What the handlers meddle with: the skin's generator, and the second window controls move to.
+struct Meddling {
+  Generator* gen = nullptr;
+  HWND spare = nullptr;
+  FuzzWindow* spare_window = nullptr;
+  int depth = 0;
+  // Controls removed and kept by a handler, deleted after the skin's life (they belong to no window).
+  std::vector<CControlUI*> kept;
+};
+Meddling g_meddling;
+
+class Meddler {
+ public:
+  bool OnEvent(void* param) {
+    Meddle(static_cast<TUIEvent*>(param)->sender, false);
+    return true;
+  }
+  bool OnNotify(void* param) {
+    Meddle(static_cast<TUINotification*>(param)->sender, true);
+    return true;
+  }
+};
+Meddler g_meddler;
+
+void Watch(CControlUI* control) {
+  if (!g_app_mode || control == nullptr) return;
+  control->OnEvent += CDelegate<Meddler>(&g_meddler, &Meddler::OnEvent);
+  control->OnNotify += CDelegate<Meddler>(&g_meddler, &Meddler::OnNotify);
+}
+
+void WatchAll(const std::vector<CControlUI*>& controls) {
+  for (CControlUI* control : controls) Watch(control);
+}
+
+// The handler's move target: another container of the same window (or of the spare window), never
+// one in the control's own subtree.
+IContainerUI* MoveTarget(Generator& gen, CControlUI* control, CPaintManagerUI& manager) {
+  const std::vector<CControlUI*> subtree = SubtreeOf(control);
+  std::vector<IContainerUI*> targets;
+  for (CControlUI* c : AllControls(manager)) {
+    if (ContainerOf(c) && std::find(subtree.begin(), subtree.end(), c) == subtree.end()) {
+      targets.push_back(ContainerOf(c));
+    }
+  }
+  if (targets.empty()) return nullptr;
+  return targets[gen.Below(static_cast<int>(targets.size()))];
+}
+
+// Runs a message loop for 30 ms, as a message box or dialog opened by a handler does: deferred
+// deletions and queued notifications of every window run inside it.
+void NestedLoop() {
+  MSG msg;
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < 30) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+      ++g_traffic.messages;
+    }
+    Sleep(1);
+  }
+}
+
+void Meddle(CControlUI* sender, bool notification) {
+  Meddling& m = g_meddling;
+  if (m.gen == nullptr || sender == nullptr || m.depth > 1) return;
+  Generator& gen = *m.gen;
+  if (!gen.Chance(notification ? 12 : 3)) return;
+  CPaintManagerUI* manager = sender->GetManager();
+  CControlUI* holder_control = sender->GetParent();
+  IContainerUI* parent = ContainerOf(holder_control);
+  auto* holder = dynamic_cast<CContainerUI*>(holder_control);
+  const bool removable = parent != nullptr && parent->GetItemIndex(sender) >= 0;
+  ++m.depth;
+  switch (gen.Below(7)) {
+    case 0:  // removed with delayed destruction, then a dialog's loop
+      Trace("handler-remove", sender, holder_control);
+      if (removable) parent->Remove(sender);
+      NestedLoop();
+      break;
+    case 1:  // removed and deleted at once
+      if (removable && holder != nullptr) {
+        Trace("handler-delete", sender, holder_control);
+        const bool delayed = holder->IsDelayedDestroy();
+        holder->SetDelayedDestroy(false);
+        holder->Remove(sender);
+        holder->SetDelayedDestroy(delayed);
+      }
+      break;
+    case 2:  // removed and kept
+      if (removable && holder != nullptr) {
+        Trace("handler-keep", sender, holder_control);
+        const bool auto_destroy = holder->IsAutoDestroy();
+        holder->SetAutoDestroy(false);
+        if (holder->Remove(sender)) m.kept.push_back(sender);
+        holder->SetAutoDestroy(auto_destroy);
+      }
+      break;
+    case 3: {  // renamed, perhaps to a name another control has
+      static const wchar_t* const kNames[] = {L"a", L"b", L"closebtn", L"", L"list", L"x"};
+      Trace("handler-rename", sender, holder_control);
+      sender->SetName(kNames[gen.Below(6)]);
+      break;
+    }
+    case 4:    // moved to another container of this window
+    case 5: {  // or of the second window
+      if (!removable || holder == nullptr || manager == nullptr) break;
+      FuzzWindow* target_window = m.spare_window;
+      const bool away = gen.Below(7) < 3 && target_window != nullptr && IsWindow(m.spare);
+      IContainerUI* target = MoveTarget(gen, sender, away ? target_window->Manager() : *manager);
+      if (target == nullptr) break;
+      Trace(away ? "handler-move-away" : "handler-move", sender, dynamic_cast<CControlUI*>(target));
+      const bool auto_destroy = holder->IsAutoDestroy();
+      holder->SetAutoDestroy(false);
+      const bool removed = holder->Remove(sender);
+      holder->SetAutoDestroy(auto_destroy);
+      if (removed && !target->Add(sender)) m.kept.push_back(sender);
+      break;
+    }
+    default:  // the window destroyed
+      if (manager != nullptr && IsWindow(manager->GetPaintWindow())) {
+        Trace("handler-destroy-window", sender, holder_control);
+        DestroyWindow(manager->GetPaintWindow());
+      }
+      break;
+  }
+  --m.depth;
+}
+
 void Mutate(Generator& gen, FuzzWindow& window) {
   CPaintManagerUI& manager = window.Manager();
   std::vector<CControlUI*> all = AllControls(manager);
@@ -753,7 +905,11 @@ void Mutate(Generator& gen, FuzzWindow& window) {
       CControlUI* added = builder.Create(Widen(part).c_str(), nullptr, nullptr, &manager, nullptr);
       Trace("add", added, victim->GetParent());
       if (Tracing()) std::printf("    from %s\n", part.c_str());
-      if (added != nullptr && !parent->AddAt(added, gen.Below(parent->GetCount() + 1))) delete added;
+      if (added != nullptr && !parent->AddAt(added, gen.Below(parent->GetCount() + 1))) {
+        delete added;
+      } else if (added != nullptr) {
+        WatchAll(SubtreeOf(added));
+      }
       break;
     }
   }
@@ -790,18 +946,36 @@ void Input(Generator& gen, HWND hwnd) {
 // controls removed, moved and added. `skin` is the skin's text, or a file of the resource folder.
 void LiveThrough(Generator& gen, const std::wstring& skin) {
   SetStage(1);
-  FuzzWindow window(skin);
-  if (window.Create(nullptr, L"fuzz", WS_POPUP | WS_CLIPCHILDREN, 0, 10, 10, 400, 300) == nullptr) return;
-  HWND hwnd = window.GetHWND();
+  // In the application mode the window deletes itself when it is destroyed: it is reached only
+  // while its handle is a window.
+  auto* window = new FuzzWindow(skin);
+  if (window->Create(nullptr, L"fuzz", WS_POPUP | WS_CLIPCHILDREN, 0, 10, 10, 400, 300) == nullptr) {
+    delete window;
+    return;
+  }
+  HWND hwnd = window->GetHWND();
   ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+  if (g_app_mode) {
+    g_meddling = Meddling{};
+    g_meddling.gen = &gen;
+    g_meddling.spare_window = new FuzzWindow(L"<Window><VerticalLayout><HorizontalLayout/>"
+                                             L"<VerticalLayout/></VerticalLayout></Window>");
+    g_meddling.spare = g_meddling.spare_window->Create(nullptr, L"spare", WS_POPUP, 0, 420, 10, 200, 200);
+    if (g_meddling.spare == nullptr) {
+      delete g_meddling.spare_window;
+      g_meddling.spare_window = nullptr;
+    }
+    WatchAll(AllControls(window->Manager()));
+  }
 
   static const SIZE kSizes[] = {{400, 300}, {1, 1}, {0, 0}, {37, 900}, {1200, 800}, {200, 20}};
   static const int kDpis[] = {96, 120, 144, 192};
   for (int round = 0; round < 3 && IsWindow(hwnd); ++round) {
     SetStage(2);
     const SIZE size = kSizes[gen.Below(6)];
-    window.Manager().SetDPI(kDpis[gen.Below(4)]);
+    window->Manager().SetDPI(kDpis[gen.Below(4)]);
     SetWindowPos(hwnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    if (!IsWindow(hwnd)) break;
     SetStage(3);
     InvalidateRect(hwnd, nullptr, FALSE);
     UpdateWindow(hwnd);
@@ -812,12 +986,20 @@ void LiveThrough(Generator& gen, const std::wstring& skin) {
     Pump(5);
     if (!IsWindow(hwnd)) break;
     SetStage(5);
-    for (int i = 0; i < 4; ++i) Mutate(gen, window);
+    for (int i = 0; i < 4 && IsWindow(hwnd); ++i) Mutate(gen, *window);
+    if (!IsWindow(hwnd)) break;
     UpdateWindow(hwnd);
     Pump(5);
   }
   SetStage(6);
   if (IsWindow(hwnd)) DestroyWindow(hwnd);
+  if (!g_app_mode) delete window;
+  if (g_app_mode) {
+    if (g_meddling.spare != nullptr && IsWindow(g_meddling.spare)) DestroyWindow(g_meddling.spare);
+    Pump(2);
+    for (CControlUI* kept : g_meddling.kept) delete kept;
+    g_meddling = Meddling{};
+  }
   Pump(2);
 }
 
@@ -867,6 +1049,12 @@ int Replay(const char* name, int runs) {
 }
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--app") == 0) {
+    g_app_mode = true;
+    argv[1] = argv[0];
+    ++argv;
+    --argc;
+  }
   const bool replay = argc > 2 && std::strcmp(argv[1], "--replay") == 0;
   const DWORD seconds = argc > 1 ? static_cast<DWORD>(std::strtoul(argv[1], nullptr, 10)) : 60;
   const uint32_t seed = argc > 2 ? static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10)) : 1;
@@ -897,8 +1085,9 @@ int main(int argc, char** argv) {
                nullptr);
   if (replay) return Replay(argv[2], argc > 3 ? std::atoi(argv[3]) : 20);
 
-  std::printf("skin_fuzz: %lu s, seed %u, from index %ld (GDI and USER counts are always 0 under Wine)\n",
-              static_cast<unsigned long>(seconds), seed, index);
+  std::printf("skin_fuzz: %lu s, seed %u, from index %ld%s (GDI and USER counts are always 0 under Wine)\n",
+              static_cast<unsigned long>(seconds), seed, index,
+              g_app_mode ? ", handlers that change the tree" : "");
   // One skin first, so that what the framework keeps once per process is in the first figures.
   RunSkin(seed, index++);
   const Figures before = Measure();

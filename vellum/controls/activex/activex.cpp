@@ -92,7 +92,9 @@ bool CActiveXUI::IsDelayCreate() const { return delay_create_; }
 
 void CActiveXUI::SetDelayCreate(bool delay_create) {
   if (delay_create_ == delay_create) return;
+  CControlWatchUI watch(this);
   if (!delay_create && !created_ && !::IsEqualCLSID(clsid_, CLSID_NULL)) DoCreateControl();
+  if (!watch.IsAlive()) return;
   delay_create_ = delay_create;
 }
 
@@ -103,8 +105,9 @@ bool CActiveXUI::SetCLSID(REFCLSID clsid) {
   if (::IsEqualCLSID(clsid, CLSID_NULL)) return false;
   created_ = false;
   clsid_ = clsid;
+  CControlWatchUI watch(this);
   if (!delay_create_) DoCreateControl();
-  return true;
+  return watch.IsAlive();
 }
 
 HRESULT CActiveXUI::GetControl(REFIID iid, LPVOID* out) {
@@ -125,8 +128,12 @@ RECT CActiveXUI::ObjectRect() const {
 }
 
 void CActiveXUI::SetPos(RECT rect, bool invalidate) {
+  // Both the size handlers and the "showactivex" handlers may remove or delete the control.
+  CControlWatchUI watch(this);
   CControlUI::SetPos(rect, invalidate);
+  if (watch.HasLeft()) return;
   if (!created_) DoCreateControl();
+  if (watch.HasLeft()) return;
   if (object_ == nullptr || site_ == nullptr) return;
 
   SIZEL extent = PixelsToHimetric(item_rect_.right - item_rect_.left,
@@ -297,9 +304,10 @@ bool CActiveXUI::DoCreateControl() {
   if (!site_first) object_->SetClientSite(client_site);
   site_->TakeViewObject(object_);
   object_->SetHostNames(L"UIActiveX", nullptr);
+  CControlWatchUI watch(this);
   if (manager_ != nullptr) manager_->SendNotify(this, L"showactivex", 0, 0, false);
-  // The notification's handler may have let go of the object.
-  if (object_ == nullptr || site_ == nullptr) return false;
+  // The notification's handler may have removed or deleted the control, or let go of the object.
+  if (watch.HasLeft() || object_ == nullptr || site_ == nullptr) return false;
 
   if ((misc_status & OLEMISC_INVISIBLEATRUNTIME) == 0) {
     // There are no structured exceptions here to catch a fault inside the object's activation;

@@ -69,7 +69,10 @@ bool CAnimationTabLayoutUI::SelectItem(int index) {
   }
 
   if (manager_) {
+    CControlWatchUI watch(this);
     manager_->SetNextTabControl(true);
+    // The focus handlers may have removed or deleted the layout.
+    if (watch.HasLeft()) return true;
     manager_->SendNotify(this, L"tabselect", static_cast<WPARAM>(current_),
                          static_cast<LPARAM>(old));
   }

@@ -150,7 +150,12 @@ void CColorPaletteUI::DoEvent(TUIEvent& event) {
       }
       break;
     case UIEVENT_BUTTONUP:
-      if (IsEnabled() && manager_) manager_->SendNotify(this, L"colorchanged", GetSelectColor(), 0);
+      if (IsEnabled() && manager_) {
+        CControlWatchUI watch(this);
+        manager_->SendNotify(this, L"colorchanged", GetSelectColor(), 0);
+        // The handler may have removed or deleted the palette.
+        if (watch.HasLeft()) return;
+      }
       button_state_ &= ~UISTATE_CAPTURED;
       pallet_drag_ = false;
       bar_drag_ = false;

@@ -79,7 +79,10 @@ CUIString CComboUI::GetText() const {
 
 bool CComboUI::Activate() {
   if (!CControlUI::Activate()) return false;
+  // The handlers of either notification may remove or delete the combo.
+  CControlWatchUI watch(this);
   if (manager_) manager_->SendNotify(this, L"predropdown");
+  if (watch.HasLeft()) return false;
   if (drop_down_) return true;
   drop_down_ = new CComboWnd();
   if (!drop_down_->Init(this)) {
@@ -87,7 +90,9 @@ bool CComboUI::Activate() {
     drop_down_ = nullptr;
     return true;
   }
+  if (watch.HasLeft()) return false;
   if (manager_) manager_->SendNotify(this, L"dropdown");
+  if (watch.HasLeft()) return false;
   Invalidate();
   return true;
 }
@@ -218,9 +223,15 @@ bool CComboUI::SelectItem(int index, bool take_focus) {
   IListItemUI* row = AsRow(control);
   if (!row || !control->IsEnabled()) return false;
   cur_sel_ = index;
+  CControlWatchUI watch(this);
+  CControlWatchUI row_watch(control);
   if (drop_down_ || take_focus) control->SetFocus();
-  row->Select(true);
+  // The focus handlers may have removed the combo or the row.
+  if (watch.HasLeft()) return false;
+  if (row_watch.IsAlive() && GetItemIndex(control) >= 0) row->Select(true);
+  if (watch.HasLeft()) return false;
   NotifyItemSelect(index, previous);
+  if (watch.HasLeft()) return false;
   Invalidate();
   return true;
 }

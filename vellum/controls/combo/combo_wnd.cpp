@@ -200,6 +200,9 @@ void CComboWnd::Notify(TUINotification& msg) {
 }
 
 LRESULT CComboWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  // The combo's handlers ("itemselect" from a key or the wheel, the focus going back) may delete
+  // the combo, which closes this window at once and deletes this object with its manager.
+  CPaintManagerWatchUI self(&manager_);
   switch (message) {
     case WM_CREATE:
       OnCreate();
@@ -210,6 +213,7 @@ LRESULT CComboWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       ReturnRows();
       if (owner_) owner_->SetFocus();
+      if (!self.IsAlive()) return 0;
       break;
     case WM_KEYDOWN:
       if (!owner_) break;
@@ -217,6 +221,7 @@ LRESULT CComboWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         PostMessage(WM_KILLFOCUS);
       } else if (wParam == VK_ESCAPE) {
         owner_->SelectItem(old_sel_, true);
+        if (!self.IsAlive()) return 0;
         EnsureVisible(old_sel_);
         PostMessage(WM_KILLFOCUS);
       } else {
@@ -225,7 +230,7 @@ LRESULT CComboWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         event.key_char = static_cast<WORD>(wParam);
         event.timestamp = ::GetTickCount();
         owner_->DoEvent(event);
-        EnsureVisible(owner_->GetCurSel());
+        if (self.IsAlive() && owner_) EnsureVisible(owner_->GetCurSel());
         return 0;
       }
       break;
@@ -245,7 +250,7 @@ LRESULT CComboWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       event.timestamp = ::GetTickCount();
       if (owner_ && owner_->IsScrollSelect()) {
         owner_->DoEvent(event);
-        EnsureVisible(owner_->GetCurSel());
+        if (self.IsAlive() && owner_) EnsureVisible(owner_->GetCurSel());
       } else if (layout_) {
         layout_->DoEvent(event);
       }

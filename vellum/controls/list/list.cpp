@@ -496,7 +496,10 @@ bool CListUI::SelectItem(int index, bool take_focus) {
   CControlUI* control = body_->GetItemAt(index);
   // The row's Select calls back here (without focus); that nested call records the selection and
   // sends the one notification, so this one finds the current row unchanged.
+  CControlWatchUI watch(this);
   if (!row->Select(true)) return false;
+  // The handler may have removed or deleted the list itself.
+  if (watch.HasLeft()) return false;
   // An "itemselect" handler may have removed, added or moved rows: the selection moved with them,
   // and index may now name another row or none.
   if (body_->GetItemAt(index) != control) return true;
@@ -504,7 +507,10 @@ bool CListUI::SelectItem(int index, bool take_focus) {
   selection_.SetCurrent(index);
   selection_.Add(index);
   EnsureVisible(index);
-  if (take_focus) control->SetFocus();
+  if (take_focus) {
+    control->SetFocus();
+    if (watch.HasLeft()) return true;
+  }
   if (previous != index) NotifyItemSelect(index, 0);
   return true;
 }

@@ -56,7 +56,12 @@ void InvalidateVisiblePart(CControlUI* row) {
 // their base class.
 bool SelectRow(CControlUI* row, IListOwnerUI* owner, int index, bool* selected, bool select) {
   if (!row->IsEnabled()) return false;
-  if (owner) owner->UnSelectItem(index, true);
+  if (owner) {
+    CControlWatchUI watch(row);
+    owner->UnSelectItem(index, true);
+    // The owner's "itemselect" for the others may have removed or deleted this row.
+    if (watch.HasLeft()) return false;
+  }
   if (*selected == select) return true;
   *selected = select;
   // Repainted first: the owner's "itemselect" handlers may remove the row, and nothing touches it
@@ -113,7 +118,11 @@ bool HandleRowMouse(CControlUI* row, IListItemUI* item, IListOwnerUI* owner, UIN
       return true;
     case UIEVENT_BUTTONDOWN:
       if (row->IsEnabled()) {
-        if (row->IsRichEvent() && manager) manager->SendNotify(row, L"buttondown");
+        if (row->IsRichEvent() && manager) {
+          CControlWatchUI watch(row);
+          manager->SendNotify(row, L"buttondown");
+          if (watch.HasLeft()) return true;
+        }
         select_step();
       }
       return true;
@@ -296,8 +305,10 @@ const RECT& CListElementUI::GetPos() const {
 
 bool CListElementUI::Activate() {
   if (!CControlUI::Activate()) return false;
+  CControlWatchUI watch(this);
   if (manager_) manager_->SendNotify(this, L"itemactivate");
-  return true;
+  // False when the handler removed or deleted the row (a "delete" that opens a dialog first).
+  return !watch.HasLeft();
 }
 
 int CListElementUI::GetIndex() const {
@@ -334,14 +345,12 @@ void CListElementUI::DoEvent(TUIEvent& event) {
   }
   if (event.type == UIEVENT_DBLCLICK) {
     if (IsEnabled()) {
-      Activate();
-      InvalidateRow();
+      if (Activate()) InvalidateRow();
     }
     return;
   }
   if (event.type == UIEVENT_KEYDOWN && event.key_char == VK_RETURN && IsEnabled()) {
-    Activate();
-    InvalidateRow();
+    if (Activate()) InvalidateRow();
     return;
   }
   if (owner_) {
@@ -589,8 +598,10 @@ void CListContainerElementUI::SetVisible(bool visible) {
 
 bool CListContainerElementUI::Activate() {
   if (!CControlUI::Activate()) return false;
+  CControlWatchUI watch(this);
   if (manager_) manager_->SendNotify(this, L"itemactivate");
-  return true;
+  // False when the handler removed or deleted the row (a "delete" that opens a dialog first).
+  return !watch.HasLeft();
 }
 
 int CListContainerElementUI::GetIndex() const {
@@ -633,14 +644,12 @@ void CListContainerElementUI::DoEvent(TUIEvent& event) {
   switch (event.type) {
     case UIEVENT_DBLCLICK:
       if (IsEnabled()) {
-        Activate();
-        InvalidateRow();
+        if (Activate()) InvalidateRow();
       }
       return;
     case UIEVENT_KEYDOWN:
       if (event.key_char == VK_RETURN && IsEnabled()) {
-        Activate();
-        InvalidateRow();
+        if (Activate()) InvalidateRow();
         return;
       }
       break;

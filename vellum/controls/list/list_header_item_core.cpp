@@ -37,7 +37,12 @@ bool HandleListHeaderItemEvent(CControlUI& item, TListHeaderItemCore& core, TUIE
         }
       } else {
         core.state |= UISTATE_PUSHED;
-        if (manager) manager->SendNotify(&item, click_notify);
+        if (manager) {
+          CControlWatchUI watch(&item);
+          manager->SendNotify(&item, click_notify);
+          // The handler may have removed or deleted the header item.
+          if (watch.HasLeft()) return true;
+        }
         item.Invalidate();
       }
       return true;

@@ -161,9 +161,11 @@ void CListTextExtElementUI::DoEvent(TUIEvent& event) {
         check_box_.HandleMouse(event.type, event.mouse_point, GetCheckBoxRect(), false);
     if (result.changed || result.toggled) InvalidateRow();
     if (result.toggled && manager_) {
+      CControlWatchUI watch(this);
       manager_->SendNotify(this, L"listitemchecked",
                            MAKEWPARAM(static_cast<WORD>(GetIndex()), static_cast<WORD>(checkable)),
                            check_box_.IsChecked() ? 1 : 0);
+      if (watch.HasLeft()) return;
     }
   }
   CListLabelElementUI::DoEvent(event);

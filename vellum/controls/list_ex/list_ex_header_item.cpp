@@ -139,8 +139,10 @@ void CListContainerHeaderItemUI::DoEvent(TUIEvent& event) {
         check_box_.HandleMouse(event.type, event.mouse_point, GetCheckBoxRect(), true);
     if (result.changed || result.toggled) Invalidate();
     if (result.toggled && manager_) {
+      CControlWatchUI watch(this);
       manager_->SendNotify(this, L"listheaditemchecked", static_cast<WPARAM>(IndexInHeader()),
                            check_box_.IsChecked() ? 1 : 0);
+      if (watch.HasLeft()) return;
     }
   }
 

@@ -476,7 +476,12 @@ void CMenuElementUI::Open(bool select) {
   }
   IListOwnerUI* owner = GetOwner();
   if (shown > 0) {
-    if (select && owner) owner->SelectItem(GetIndex(), true);
+    if (select && owner) {
+      // The menu's "itemselect" handlers may remove or delete this item.
+      CControlWatchUI watch(this);
+      owner->SelectItem(GetIndex(), true);
+      if (watch.HasLeft()) return;
+    }
     CreateMenuWnd();
     return;
   }
@@ -513,39 +518,42 @@ void CMenuElementUI::SelectFirstSubItem() {
 void CMenuElementUI::ChooseFromKeyboard() {
   if (sub_menu_) return;
   if (GetSubItemCount() > 0) {
+    CControlWatchUI watch(this);
     Open(true);
-    SelectFirstSubItem();
+    if (!watch.HasLeft()) SelectFirstSubItem();
     return;
   }
   Choose();
 }
 
 void CMenuElementUI::DoEvent(TUIEvent& event) {
+  // Every step below may send a notification whose handler removes or deletes this item.
+  CControlWatchUI watch(this);
   switch (event.type) {
     case UIEVENT_MOUSEENTER:
       CListContainerElementUI::DoEvent(event);
-      Open(true);
+      if (!watch.HasLeft()) Open(true);
       return;
     case UIEVENT_MOUSELEAVE:
       if (GetSubItemCount() == 0 && GetOwner()) GetOwner()->SelectItem(-1, false);
-      CListContainerElementUI::DoEvent(event);
+      if (!watch.HasLeft()) CListContainerElementUI::DoEvent(event);
       return;
     case UIEVENT_KEYDOWN:
       if (event.key_char == VK_RIGHT) {
         Open(true);
-        SelectFirstSubItem();
+        if (!watch.HasLeft()) SelectFirstSubItem();
         return;
       }
       if (event.key_char == VK_RETURN && IsEnabled()) {
         Activate();
-        ChooseFromKeyboard();
+        if (!watch.HasLeft()) ChooseFromKeyboard();
         return;
       }
       break;
     case UIEVENT_BUTTONUP:
       if (!IsEnabled()) return;
       CListContainerElementUI::DoEvent(event);
-      if (sub_menu_) return;
+      if (watch.HasLeft() || sub_menu_) return;
       if (GetSubItemCount() > 0) {
         Open(false);
         return;

@@ -130,6 +130,9 @@ CControlUI* CMenuWnd::CreateControl(const wchar_t* class_name) {
 // ---- Messages -----------------------------------------------------------------------------------
 
 LRESULT CMenuWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  // The handlers reached from here (the owner item's size and focus, the menu's own) may close
+  // this window and delete this object with its manager, or delete the owner item.
+  CPaintManagerWatchUI self(&manager_);
   switch (message) {
     case WM_CREATE:
       OnCreate();
@@ -143,8 +146,11 @@ LRESULT CMenuWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       if (owner_) {
         ReturnItems();
+        CControlWatchUI owner(owner_);
         owner_->SetPos(owner_->GetPos(), true);
-        owner_->SetFocus();
+        if (!self.IsAlive()) return 0;
+        if (owner_ != nullptr && owner.IsInWindow()) owner_->SetFocus();
+        if (!self.IsAlive()) return 0;
       }
       break;
     case WM_KEYDOWN:
@@ -154,6 +160,7 @@ LRESULT CMenuWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         // Nothing in a new menu has the focus yet: the keys are the list's, which moves onto
         // its items from there.
         if (CMenuUI* list = GetMenuRoot()) manager_.SetFocus(list);
+        if (!self.IsAlive()) return 0;
       }
       break;
     case WM_CONTEXTMENU:

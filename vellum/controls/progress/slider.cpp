@@ -108,7 +108,9 @@ void CSliderUI::DoEvent(TUIEvent& event) {
         const int value = ValueFromPoint(event.mouse_point);
         if (value >= minimum_ && value <= maximum_) {
           value_ = value;
+          CControlWatchUI watch(this);
           if (manager_) manager_->SendNotify(this, L"valuechanged");
+          if (watch.HasLeft()) return;
           Invalidate();
         }
       }
@@ -132,7 +134,9 @@ void CSliderUI::DoEvent(TUIEvent& event) {
         value_ = ValueFromPoint(event.mouse_point);
         if (send_move_) {
           UpdateText();
+          CControlWatchUI watch(this);
           if (manager_) manager_->SendNotify(this, L"movevaluechanged");
+          if (watch.HasLeft()) return;
         }
         Invalidate();
       }

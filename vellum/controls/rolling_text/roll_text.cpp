@@ -112,7 +112,9 @@ void CRollTextUI::DoEvent(TUIEvent& event) {
     end_pending_ = false;
     if (manager_) {
       manager_->KillTimer(this, kRollEndTimerId);
+      CControlWatchUI watch(this);
       manager_->SendNotify(this, L"textrollend", 0, 0);
+      if (watch.HasLeft()) return;
     }
   }
   CLabelUI::DoEvent(event);

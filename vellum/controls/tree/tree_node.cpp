@@ -253,7 +253,10 @@ void CTreeNodeUI::SetSelItemHotTextColor(DWORD color) {
 }
 
 bool CTreeNodeUI::Select(bool select) {
+  // The list's "itemselect" handlers may remove or delete the node.
+  CControlWatchUI watch(this);
   const bool done = CListContainerElementUI::Select(select);
+  if (watch.HasLeft()) return false;
   item_button_->SetTextColor(IsSelected() ? sel_item_text_color_ : item_text_color_);
   return done;
 }
@@ -289,11 +292,16 @@ void CTreeNodeUI::DoEvent(TUIEvent& event) {
     }
     return;
   }
+  // The row's handling sends notifications ("itemactivate", "itemclick", "itemselect") whose
+  // handlers may remove or delete the node.
+  CControlWatchUI watch(this);
   CListContainerElementUI::DoEvent(event);
+  if (watch.HasLeft()) return;
   switch (event.type) {
     case UIEVENT_DBLCLICK:
       if (IsEnabled()) {
         if (manager_) manager_->SendNotify(this, L"treeitemdbclick", 0, 0, false);
+        if (watch.HasLeft()) return;
         Invalidate();
       }
       break;

@@ -2,7 +2,26 @@
 
 namespace Vellum {
 
+namespace {
+
+// The lists firing now on this thread, innermost first. A delegate may delete the object that
+// owns the list it was fired from (a control's event handler deleting the control): the firing must
+// then stop without reading the freed list. Kept apart from the lists themselves, which thousands
+// of controls carry five of each, as a chain through the firings' own frames: nothing to construct
+// or destroy, so a list that dies after the thread's other objects still finds it.
+struct TFiring {
+  const CDelegateList* list;
+  bool alive;
+  TFiring* outer;
+};
+thread_local TFiring* g_innermost_firing = nullptr;
+
+}  // namespace
+
 CDelegateList::~CDelegateList() {
+  for (TFiring* firing = g_innermost_firing; firing != nullptr; firing = firing->outer) {
+    if (firing->list == this) firing->alive = false;
+  }
   for (int i = 0; i < delegates_.GetSize(); ++i) delete static_cast<CDelegateBase*>(delegates_[i]);
 }
 
@@ -29,11 +48,22 @@ CDelegateList& CDelegateList::operator-=(const CDelegateBase& delegate) {
 }
 
 bool CDelegateList::operator()(void* param) {
+  if (delegates_.IsEmpty()) return true;
+  TFiring firing{this, true, g_innermost_firing};
+  g_innermost_firing = &firing;
+  bool answer = true;
   for (int i = 0; i < delegates_.GetSize(); ++i) {
     auto* delegate = static_cast<CDelegateBase*>(delegates_[i]);
-    if (delegate != nullptr && !(*delegate)(param)) return false;
+    if (delegate == nullptr) continue;
+    answer = (*delegate)(param);
+    // A list that died with its owner answers false: whoever fired it must not go on with the
+    // owner either.
+    if (!firing.alive) answer = false;
+    if (!answer) break;
   }
-  return true;
+  // Firings end innermost first, so this one is the innermost.
+  g_innermost_firing = firing.outer;
+  return answer;
 }
 
 }  // namespace Vellum

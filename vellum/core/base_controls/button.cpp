@@ -34,7 +34,10 @@ UINT CButtonUI::GetControlFlags() const {
 bool CButtonUI::Activate() {
   if (!CLabelUI::Activate()) return false;
   if (manager_) {
+    CControlWatchUI watch(this);
     manager_->SendNotify(this, L"click", 0, 0, false);
+    // A "click" handler that removed or deleted the button has ended the activation.
+    if (watch.HasLeft()) return false;
     BindTriggerTabSel();
   }
   return true;
@@ -104,14 +107,22 @@ void CButtonUI::DoEvent(TUIEvent& event) {
       if (IsEnabled()) {
         button_state_ |= UISTATE_HOT;
         Invalidate();
-        if (IsRichEvent() && manager_) manager_->SendNotify(this, L"mouseenter");
+        if (IsRichEvent() && manager_) {
+          CControlWatchUI watch(this);
+          manager_->SendNotify(this, L"mouseenter");
+          if (watch.HasLeft()) return;
+        }
       }
       break;
     case UIEVENT_MOUSELEAVE:
       if (IsEnabled()) {
         button_state_ &= ~UISTATE_HOT;
         Invalidate();
-        if (IsRichEvent() && manager_) manager_->SendNotify(this, L"mouseleave");
+        if (IsRichEvent() && manager_) {
+          CControlWatchUI watch(this);
+          manager_->SendNotify(this, L"mouseleave");
+          if (watch.HasLeft()) return;
+        }
       }
       break;
     default:

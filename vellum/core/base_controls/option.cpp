@@ -58,7 +58,9 @@ void COptionUI::SetGroupType(const wchar_t* type) {
 
 bool COptionUI::Activate() {
   if (!CButtonUI::Activate()) return false;
+  CControlWatchUI watch(this);
   Selected(GetGroup()[0] == L'\0' ? !selected_ : true, true);
+  if (watch.HasLeft()) return false;
   Invalidate();
   return true;
 }
@@ -72,20 +74,28 @@ void COptionUI::Selected(bool selected, bool notify) {
     button_state_ &= ~UISTATE_SELECTED;
   }
   if (manager_) {
-    const wchar_t* group_name = GetGroup();
-    if (group_name[0] != L'\0' && selected_) {
-      const CUIString& group_type = option_texts_.Get(&TOptionTexts::group_type);
-      CUIPtrArray* group = manager_->GetOptionGroup(group_name);
-      for (int i = 0; group && i < group->GetSize(); ++i) {
-        auto* member = static_cast<COptionUI*>(group->GetAt(i));
+    CControlWatchUI watch(this);
+    const CUIString group_name = GetGroup();
+    if (!group_name.IsEmpty() && selected_) {
+      const CUIString group_type = option_texts_.Get(&TOptionTexts::group_type);
+      // The members' "selectchanged" handlers may remove or delete members, this one among them,
+      // and the group with its last member: each member is looked up in the group again.
+      CUIPtrArray* group = manager_->GetOptionGroup(group_name.GetData());
+      const CUIPtrArray members = group ? *group : CUIPtrArray();
+      for (int i = 0; i < members.GetSize(); ++i) {
+        auto* member = static_cast<COptionUI*>(members.GetAt(i));
         if (member == this) continue;
+        group = manager_->GetOptionGroup(group_name.GetData());
+        if (group == nullptr || group->Find(member) < 0) continue;
         // Members sharing this option's non-empty group type may be selected together.
         if (group_type.IsEmpty() || group_type.CompareNoCase(member->GetGroupType()) != 0) {
           member->Selected(false, notify);
+          if (watch.HasLeft()) return;
         }
       }
     }
     if (notify) manager_->SendNotify(this, L"selectchanged", 0, 0, false);
+    if (watch.HasLeft()) return;
   }
   Invalidate();
 }
@@ -244,8 +254,11 @@ void CCheckBoxUI::DoEvent(TUIEvent& event) {
   }
   if (auto_check_ && (event.type == UIEVENT_BUTTONDOWN || event.type == UIEVENT_DBLCLICK)) {
     if (::PtInRect(&item_rect_, event.mouse_point) && IsEnabled()) {
+      CControlWatchUI watch(this);
       Selected(!selected_, true);
+      if (watch.HasLeft()) return;
       if (manager_) manager_->SendNotify(this, L"checkclick", 0, 0, false);
+      if (watch.HasLeft()) return;
       Invalidate();
     }
     return;
@@ -267,14 +280,24 @@ void CCheckBoxUI::Selected(bool selected, bool notify) {
       Invalidate();
       return;
     }
-    CUIPtrArray* group = manager_->GetOptionGroup(group_name);
-    for (int i = 0; group && i < group->GetSize(); ++i) {
-      auto* member = static_cast<COptionUI*>(group->GetAt(i));
-      if (member != this) member->Selected(false, notify);
+    CControlWatchUI watch(this);
+    const CUIString name = group_name;
+    CUIPtrArray* group = manager_->GetOptionGroup(name.GetData());
+    const CUIPtrArray members = group ? *group : CUIPtrArray();
+    for (int i = 0; i < members.GetSize(); ++i) {
+      auto* member = static_cast<COptionUI*>(members.GetAt(i));
+      if (member == this) continue;
+      // An earlier member's handler may have removed or deleted this one.
+      group = manager_->GetOptionGroup(name.GetData());
+      if (group == nullptr || group->Find(member) < 0) continue;
+      member->Selected(false, notify);
+      if (watch.HasLeft()) return;
     }
   }
   if (manager_ && notify) {
+    CControlWatchUI watch(this);
     manager_->SendNotify(this, L"selectchanged", selected_ ? 1 : 0, 0, false);
+    if (watch.HasLeft()) return;
   }
   Invalidate();
 }

@@ -320,6 +320,9 @@ void CScrollBarUI::DoEvent(TUIEvent& event) {
     case UIEVENT_BUTTONDOWN:
     case UIEVENT_DBLCLICK: {
       if (!IsEnabled()) break;
+      // Scrolling the owner sends its "scroll", whose handler may remove or delete the owner and
+      // this bar with it.
+      CControlWatchUI watch(this);
       last_offset_ = 0;
       repeat_count_ = 0;
       if (manager_) manager_->SetTimer(this, kRepeatTimerId, kRepeatElapse);
@@ -342,6 +345,7 @@ void CScrollBarUI::DoEvent(TUIEvent& event) {
           StepPageForward();
         }
       }
+      if (watch.HasLeft()) return;
       notify_scroll();
       return;
     }
@@ -415,6 +419,8 @@ void CScrollBarUI::DoEvent(TUIEvent& event) {
 }
 
 void CScrollBarUI::HandleTimer() {
+  // The owner's "scroll" handlers may remove or delete the owner and this bar with it.
+  CControlWatchUI watch(this);
   ++repeat_count_;
   if ((thumb_state_ & UISTATE_CAPTURED) != 0) {
     const int64_t target = last_position_ + last_offset_;
@@ -429,6 +435,7 @@ void CScrollBarUI::HandleTimer() {
     } else {
       SetScrollPos(target);
     }
+    if (watch.HasLeft()) return;
     Invalidate();
   } else if ((button1_state_ & UISTATE_PUSHED) != 0) {
     if (repeat_count_ <= kRepeatDelayTicks) return;
@@ -449,6 +456,7 @@ void CScrollBarUI::HandleTimer() {
       StepPageForward();
     }
   }
+  if (watch.HasLeft()) return;
   if (manager_) manager_->SendNotify(this, L"scroll");
 }
 

@@ -70,20 +70,25 @@ bool CTabLayoutUI::SelectItem(int index) {
   if (index == current_) return true;
   const int old = current_;
   current_ = index;
+  // Focus, size and tab handlers run below and may remove or delete the layout.
+  CControlWatchUI watch(this);
   for (int i = 0; i < GetCount(); ++i) {
     CControlUI* page = GetItemAt(i);
     if (!page) continue;
     if (i == index) {
       page->SetVisible(true);
       page->SetFocus();
+      if (watch.HasLeft()) return true;
       SetPos(item_rect_, true);
     } else {
       page->SetVisible(false);
     }
+    if (watch.HasLeft()) return true;
   }
   NeedParentUpdate();
   if (manager_) {
     manager_->SetNextTabControl(true);
+    if (watch.HasLeft()) return true;
     manager_->SendNotify(this, L"tabselect", static_cast<WPARAM>(current_),
                          static_cast<LPARAM>(old));
   }

@@ -16,6 +16,9 @@ CControlUI::CControlUI() = default;
 CControlUI* CControlUI::CreateControl() { return new CControlUI(); }
 
 CControlUI::~CControlUI() {
+  // Whoever called out and watches this control learns of its death before anything below can
+  // call out again.
+  watch_hub_.ClearWatches();
   // Forgotten before the "destroy" handlers run: a handler that pumps messages must not reach the
   // half-destroyed control through a timer, filter or notifier of a window. Not only the manager
   // it is attached to: a control registers with the manager it is built for, and may be detached
@@ -170,10 +173,15 @@ void CControlUI::SetPos(RECT rect, bool invalidate) {
   SetItemRect(rect);
   if (!manager_) return;
 
-  if (!in_size_event_) {
+  if (!in_size_event_ && OnSize) {
+    CControlWatchUI watch(this);
     in_size_event_ = true;
-    if (OnSize) OnSize(this);
+    OnSize(this);
+    // A size handler that deleted this control ends the move; one that removed it leaves it
+    // placed, but nothing of the window is asked to repaint for it.
+    if (!watch.IsAlive()) return;
     in_size_event_ = false;
+    if (manager_ == nullptr || IsForgotten()) return;
   }
   update_needed_ = false;
 

@@ -17,6 +17,7 @@
 #include "vellum/core/base/ui_string.h"
 #include "vellum/core/base/ui_string_map.h"
 #include "vellum/core/base/ui_text_block.h"
+#include "vellum/core/base/ui_watch.h"
 
 namespace Vellum {
 
@@ -333,6 +334,49 @@ class CControlUI {
     CUIString fore_image;
   };
   CUITextBlock<TRareTexts> rare_texts_;
+  // Cleared first thing in the destructor: a watch never reads a dying control as alive.
+  friend class CControlWatchUI;
+  CUIWatchHub watch_hub_;
+};
+
+// A control watched across a call into application code (an event, a notification, a delegate, a
+// filter). Whatever the code did to the control, the caller asks again before it touches it:
+//   CControlWatchUI watch(this);
+//   manager_->SendNotify(this, L"click");
+//   if (!watch.IsAlive()) return;
+class CControlWatchUI {
+ public:
+  explicit CControlWatchUI(CControlUI* control)
+      : control_(control),
+        manager_(control != nullptr ? control->GetManager() : nullptr),
+        watch_(control != nullptr ? &control->watch_hub_ : nullptr) {}
+  CControlWatchUI(const CControlWatchUI&) = delete;
+  CControlWatchUI& operator=(const CControlWatchUI&) = delete;
+
+  // The control while it lives, else null.
+  CControlUI* Get() const { return watch_.IsGone() ? nullptr : control_; }
+  bool IsAlive() const { return !watch_.IsGone(); }
+  // The control while it lives and still belongs to the window it belonged to when the watch
+  // began: not removed (kept, or waiting for its deferred deletion), not moved to another window.
+  // Null otherwise, and for a control that had no window.
+  CControlUI* GetInWindow() const {
+    if (watch_.IsGone() || manager_ == nullptr) return nullptr;
+    if (control_->IsForgotten() || control_->GetManager() != manager_) return nullptr;
+    return control_;
+  }
+  bool IsInWindow() const { return GetInWindow() != nullptr; }
+  // Died, or had a window when the watch began and no longer belongs to it. A control that had
+  // no window has left only by dying or by waiting for its deferred deletion.
+  bool HasLeft() const {
+    if (watch_.IsGone()) return true;
+    if (manager_ == nullptr) return control_->IsForgotten();
+    return GetInWindow() == nullptr;
+  }
+
+ private:
+  CControlUI* control_;
+  CPaintManagerUI* manager_;
+  CUIWatch watch_;
 };
 
 }  // namespace Vellum

@@ -5,7 +5,10 @@
 namespace Vellum {
 
 void CControlUI::Event(TUIEvent& event) {
-  if (OnEvent(&event)) DoEvent(event);
+  // A delegate that removed, deleted or moved this control has ended the event: its own handling
+  // would reach a freed control, or one that no longer belongs to the window the event came from.
+  CControlWatchUI watch(this);
+  if (OnEvent(&event) && !watch.HasLeft()) DoEvent(event);
 }
 
 void CControlUI::DoEvent(TUIEvent& event) {

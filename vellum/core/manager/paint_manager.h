@@ -39,6 +39,7 @@
 #include "vellum/core/base/ui_ptr_array.h"
 #include "vellum/core/base/ui_string.h"
 #include "vellum/core/base/ui_string_map.h"
+#include "vellum/core/base/ui_watch.h"
 #include "vellum/core/resources/zip/zip_reader.h"
 
 namespace Vellum {
@@ -393,6 +394,9 @@ class CPaintManagerUI {
   void HandleClose();
   CControlUI* OwnControlAt(POINT point, bool* foreign) const;
 
+  // paint_manager_focus.cpp
+  bool KillFocusOf(CControlUI* next);
+
   // paint_manager_hover.cpp
   bool HandleMouseHover(LPARAM lParam);
   void HandleMouseLeave();
@@ -528,6 +532,27 @@ class CPaintManagerUI {
   bool drag_pending_ = false;
   HBITMAP drag_snapshot_ = nullptr;
   IDragPermissionUI* drag_permission_ = nullptr;
+
+  // Watches on this manager across calls into application code (CPaintManagerWatchUI).
+  friend class CPaintManagerWatchUI;
+  CUIWatchHub watch_hub_;
+};
+
+// The manager watched across a call into application code, which may destroy the window and
+// delete the manager with it: once IsAlive is false, nothing of the manager may be touched.
+class CPaintManagerWatchUI {
+ public:
+  explicit CPaintManagerWatchUI(CPaintManagerUI* manager)
+      : manager_(manager), watch_(manager != nullptr ? &manager->watch_hub_ : nullptr) {}
+  CPaintManagerWatchUI(const CPaintManagerWatchUI&) = delete;
+  CPaintManagerWatchUI& operator=(const CPaintManagerWatchUI&) = delete;
+
+  // Neither deleted nor being destroyed.
+  bool IsAlive() const { return !watch_.IsGone() && !manager_->destroying_; }
+
+ private:
+  CPaintManagerUI* manager_;
+  CUIWatch watch_;
 };
 
 }  // namespace Vellum

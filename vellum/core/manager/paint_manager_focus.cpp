@@ -35,31 +35,50 @@ CControlUI* CALLBACK FindControlFromTab(CControlUI* control, LPVOID data) {
 
 // ---- Focus ----
 
+// The focused control gets its kill-focus event and notification and the focus is cleared. False
+// when the handlers destroyed this manager; a handler that moved the focus elsewhere keeps its
+// choice, and the caller then stops too (focus_ is no longer null).
+bool CPaintManagerUI::KillFocusOf(CControlUI* next) {
+  CPaintManagerWatchUI self(this);
+  CControlUI* old = focus_;
+  CControlWatchUI watch(old);
+  SendEvent(old, UIEVENT_KILLFOCUS, 0, 0, MapKeyState(), next);
+  if (!self.IsAlive()) return false;
+  // A control whose own kill-focus event removed or deleted it gets no notification.
+  if (watch.IsInWindow()) SendNotify(old, L"killfocus");
+  if (!self.IsAlive()) return false;
+  if (focus_ == old) focus_ = nullptr;
+  return true;
+}
+
 void CPaintManagerUI::SetFocus(CControlUI* control) {
   if (destroying_) return;
+  // Everything below calls into application code: the window's focus message, the old focus's
+  // handlers and the new one's may each remove or delete the new control or destroy the window.
+  CPaintManagerWatchUI self(this);
+  CControlWatchUI next(control);
   if (::GetFocus() != window_ && control != focus_ && window_ != nullptr) ::SetFocus(window_);
+  if (!self.IsAlive()) return;
+  if (control != nullptr && !next.IsAlive()) control = nullptr;
   if (control == focus_) return;
   if (focus_ != nullptr) {
-    CControlUI* old = focus_;
-    SendEvent(old, UIEVENT_KILLFOCUS, 0, 0, MapKeyState(), control);
-    SendNotify(old, L"killfocus");
-    focus_ = nullptr;
+    if (!KillFocusOf(control) || focus_ != nullptr) return;
   }
   if (control == nullptr) return;
+  if (!next.IsInWindow()) return;
   if (control->GetManager() != this || !control->IsVisible() || !control->IsEnabled()) return;
   focus_ = control;
   SendEvent(control, UIEVENT_SETFOCUS, 0, 0, MapKeyState());
+  if (!self.IsAlive() || !next.IsInWindow()) return;
   SendNotify(control, L"setfocus");
 }
 
 void CPaintManagerUI::SetFocusNeeded(CControlUI* control) {
+  CPaintManagerWatchUI self(this);
   if (window_ != nullptr) ::SetFocus(window_);
-  if (control == nullptr) return;
+  if (!self.IsAlive() || control == nullptr) return;
   if (focus_ != nullptr) {
-    CControlUI* old = focus_;
-    SendEvent(old, UIEVENT_KILLFOCUS, 0, 0, MapKeyState(), control);
-    SendNotify(old, L"killfocus");
-    focus_ = nullptr;
+    if (!KillFocusOf(control) || focus_ != nullptr) return;
   }
   if (root_ == nullptr) return;
   TabSearch search{control, nullptr, false, false};

@@ -18,7 +18,12 @@ bool CPaintManagerUI::HandleMouseHover(LPARAM lParam) {
   CControlUI* control = FindControl(point);
   if (control == nullptr) return false;
   if (event_hover_ != nullptr) {
+    CPaintManagerWatchUI self(this);
+    CControlWatchUI watch(control);
     SendEvent(event_hover_, UIEVENT_MOUSEHOVER, 0, lParam, MapKeyState());
+    // The hover handler may have removed the control under the mouse, or closed the window: no
+    // tool tip is shown for what is gone.
+    if (!self.IsAlive() || !watch.IsInWindow()) return true;
   }
   tooltip_text_ = control->GetToolTip();
   if (tooltip_text_.IsEmpty()) return true;
@@ -61,8 +66,9 @@ void CPaintManagerUI::HandleMouseLeave() {
     ::ScreenToClient(window_, &cursor);
     move_lparam = MAKELPARAM(cursor.x, cursor.y);
   }
+  CPaintManagerWatchUI self(this);
   ::SendMessageW(window_, WM_MOUSEMOVE, 0, move_lparam);
-  mouse_tracking_ = false;
+  if (self.IsAlive()) mouse_tracking_ = false;
 }
 
 }  // namespace Vellum

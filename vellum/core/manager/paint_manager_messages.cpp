@@ -1,5 +1,12 @@
 // The paint manager's input: window messages become control events (keys, mouse moves and
 // buttons, the wheel, reflected child notifications) and the window's close ends them.
+//
+// Every event, filter and reflected message runs application code, which may remove, delete or
+// move the control it concerns, run a nested message loop (where deferred deletions happen) or
+// destroy the window and this manager with it. After each such call the manager watches again
+// what it goes on with: it stores no control that left the window, sends nothing more to it, and
+// touches nothing of itself once it died. A message whose window died is reported handled, so that
+// the window's own procedure does not default it through a freed object.
 
 #include <windows.h>
 #include <commctrl.h>
@@ -23,11 +30,16 @@ constexpr UINT kReflectBase = 0x2000;
 bool CPaintManagerUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   // A dying control may pump messages while the destructor deletes the tree.
   if (window_ == nullptr || destroying_) return false;
+  CPaintManagerWatchUI self(this);
 
   for (int i = 0; i < message_filters_.GetSize(); ++i) {
     bool handled = false;
     const LRESULT filtered = static_cast<IMessageFilterUI*>(message_filters_[i])
                                  ->MessageHandler(message, wParam, lParam, handled);
+    if (!self.IsAlive()) {
+      result = filtered;
+      return true;
+    }
     if (!handled) continue;
     switch (message) {
       case WM_MOUSEMOVE:
@@ -68,6 +80,7 @@ bool CPaintManagerUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam,
   switch (message) {
     case WM_SIZE:
       if (focus_ != nullptr) SendEvent(focus_, UIEVENT_WINDOWSIZE, 0, 0, MapKeyState());
+      if (!self.IsAlive()) return true;
       if (root_ != nullptr) root_->NeedUpdate();
       return true;
     case WM_SETFOCUS:
@@ -75,7 +88,7 @@ bool CPaintManagerUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam,
       if (focus_ != nullptr && focus_->GetInterface(L"Edit") == nullptr) {
         SendEvent(focus_, UIEVENT_SETFOCUS, wParam, lParam, MapKeyState());
       }
-      return false;
+      return !self.IsAlive();
     case WM_KILLFOCUS:
       if (mouse_capture_) ReleaseCapture();
       return false;
@@ -84,10 +97,10 @@ bool CPaintManagerUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam,
       return true;
     case WM_PRINTCLIENT:
       HandlePrintClient(reinterpret_cast<HDC>(wParam), lParam);
-      return false;
+      return !self.IsAlive();
     case WM_CLOSE:
       HandleClose();
-      return false;
+      return !self.IsAlive();
     case WM_ERASEBKGND:
       result = 1;
       return true;
@@ -131,7 +144,7 @@ bool CPaintManagerUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam,
       if (lParam == 0) return false;
       const LRESULT reflected =
           ::SendMessageW(reinterpret_cast<HWND>(lParam), kReflectBase + message, wParam, lParam);
-      if (reflected == 0) return false;
+      if (reflected == 0) return !self.IsAlive();
       result = reflected;
       return true;
     }
@@ -145,14 +158,16 @@ bool CPaintManagerUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam,
       CControlUI* control = event_rclick_;
       SendEvent(control, UIEVENT_CONTEXTMENU, wParam, reinterpret_cast<LPARAM>(control),
                 static_cast<WORD>(wParam));
-      event_rclick_ = nullptr;
+      if (!self.IsAlive()) return true;
+      // A nested loop in the handler may have made another control the right-click control.
+      if (event_rclick_ == control) event_rclick_ = nullptr;
       return false;
     }
     case WM_KEYDOWN:
       if (root_ == nullptr || focus_ == nullptr) return false;
       event_key_ = focus_;
       SendEvent(focus_, UIEVENT_KEYDOWN, wParam, lParam, MapKeyState());
-      return false;
+      return !self.IsAlive();
     case WM_KEYUP:
       if (root_ == nullptr || event_key_ == nullptr) return false;
       {
@@ -160,51 +175,63 @@ bool CPaintManagerUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam,
         event_key_ = nullptr;
         SendEvent(control, UIEVENT_KEYUP, wParam, lParam, MapKeyState());
       }
-      return false;
+      return !self.IsAlive();
     case WM_CHAR:
       if (root_ == nullptr || focus_ == nullptr) return false;
       SendEvent(focus_, UIEVENT_CHAR, wParam, lParam, MapKeyState());
-      return false;
+      return !self.IsAlive();
     case WM_TIMER:
       HandleTimer(wParam, lParam);
-      return false;
+      return !self.IsAlive();
     case WM_MOUSEMOVE:
       HandleMouseMove(wParam, lParam);
-      return false;
+      return !self.IsAlive();
     case WM_LBUTTONDOWN:
       HandleLButtonDown(wParam, lParam);
-      return false;
+      return !self.IsAlive();
     case WM_LBUTTONUP: {
       last_mouse_pos_ = PointFromLParam(lParam);
       if (event_click_ == nullptr) return false;
       ReleaseCapture();
       CControlUI* control = event_click_;
       SendEvent(control, UIEVENT_BUTTONUP, wParam, lParam, static_cast<WORD>(wParam));
-      event_click_ = nullptr;
+      if (!self.IsAlive()) return true;
+      if (event_click_ == control) event_click_ = nullptr;
       return false;
     }
     case WM_LBUTTONDBLCLK: {
       if (!no_activate_) ::SetFocus(window_);
+      if (!self.IsAlive()) return true;
       last_mouse_pos_ = PointFromLParam(lParam);
       bool foreign = false;
       CControlUI* control = OwnControlAt(last_mouse_pos_, &foreign);
       if (control == nullptr) return false;
+      CControlWatchUI watch(control);
       SendEvent(control, UIEVENT_DBLCLICK, wParam, lParam, static_cast<WORD>(wParam));
-      event_click_ = control;
+      if (!self.IsAlive()) return true;
+      // A row whose double click removed it (an "itemactivate" that deletes it, perhaps after a
+      // dialog's loop ran its deferred deletion) is no pushed control.
+      if (watch.IsInWindow()) event_click_ = control;
       return false;
     }
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN: {
       if (!no_activate_) ::SetFocus(window_);
+      if (!self.IsAlive()) return true;
       last_mouse_pos_ = PointFromLParam(lParam);
       bool foreign = false;
       CControlUI* control = OwnControlAt(last_mouse_pos_, &foreign);
       if (control == nullptr) return false;
+      CControlWatchUI watch(control);
       control->SetFocus();
+      if (!self.IsAlive()) return true;
+      if (!watch.IsInWindow()) return false;
       SetCapture();
       const bool right = message == WM_RBUTTONDOWN;
       SendEvent(control, right ? UIEVENT_RBUTTONDOWN : UIEVENT_MBUTTONDOWN, wParam, lParam,
                 static_cast<WORD>(wParam));
+      if (!self.IsAlive()) return true;
+      if (!watch.IsInWindow()) return false;
       if (right) {
         event_rclick_ = control;
       } else {
@@ -228,7 +255,7 @@ bool CPaintManagerUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam,
       if (control == nullptr) return false;
       SendEvent(control, right ? UIEVENT_RBUTTONUP : UIEVENT_MBUTTONUP, wParam, lParam,
                 static_cast<WORD>(wParam));
-      return false;
+      return !self.IsAlive();
     }
     case WM_MOUSEWHEEL: {
       if (root_ == nullptr) return false;
@@ -240,18 +267,21 @@ bool CPaintManagerUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam,
       if (control == nullptr) return false;
       SendEvent(control, UIEVENT_SCROLLWHEEL, PackWheelDelta(GET_WHEEL_DELTA_WPARAM(wParam)),
                 lParam, MapKeyState());
+      if (!self.IsAlive()) return true;
       // Scrolling moves controls under a resting mouse: refresh the hover state.
       ::SendMessageW(window_, WM_MOUSEMOVE, 0, MAKELPARAM(last_mouse_pos_.x, last_mouse_pos_.y));
-      return false;
+      return !self.IsAlive();
     }
-    case WM_MOUSEHOVER:
-      return HandleMouseHover(lParam);
+    case WM_MOUSEHOVER: {
+      const bool handled = HandleMouseHover(lParam);
+      return handled || !self.IsAlive();
+    }
     case WM_MOUSELEAVE:
       HandleMouseLeave();
-      return false;
+      return !self.IsAlive();
     case kDeferredWorkMessage:
       DoDeferredWork();
-      return false;
+      return !self.IsAlive();
     default:
       return false;
   }
@@ -311,35 +341,47 @@ bool CPaintManagerUI::HandleMouseMove(WPARAM wParam, LPARAM lParam) {
     StartDrag();
     return false;
   }
+  CPaintManagerWatchUI self(this);
+  CControlWatchUI under(control);
   if (!mouse_capture_) {
     CControlUI* hover = OwnControlAt(point, &foreign);
     if (foreign) return false;
+    CControlWatchUI entering(hover);
     if (hover != event_hover_ && event_hover_ != nullptr) {
       const CUIPtrArray also_leaving(mouse_leave_needed_);
       for (int i = 0; i < also_leaving.GetSize(); ++i) {
-        SendEvent(static_cast<CControlUI*>(also_leaving[i]), UIEVENT_MOUSELEAVE, wParam, lParam,
-                  MapKeyState());
+        // An earlier leave handler may have removed or deleted this one: the list is current.
+        auto* leaving = static_cast<CControlUI*>(also_leaving[i]);
+        if (mouse_leave_needed_.Find(leaving) < 0) continue;
+        SendEvent(leaving, UIEVENT_MOUSELEAVE, wParam, lParam, MapKeyState());
+        if (!self.IsAlive()) return false;
       }
       CControlUI* left = event_hover_;
       event_hover_ = nullptr;
-      SendEvent(left, UIEVENT_MOUSELEAVE, wParam, lParam, MapKeyState());
+      if (left != nullptr) SendEvent(left, UIEVENT_MOUSELEAVE, wParam, lParam, MapKeyState());
+      if (!self.IsAlive()) return false;
       if (tooltip_window_ != nullptr) {
         ::SendMessageW(tooltip_window_, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tooltip_));
       }
     }
+    // A leave handler may have removed the control now under the mouse: it enters nothing.
+    if (hover != nullptr && !entering.IsInWindow()) hover = nullptr;
     if (hover != event_hover_ && hover != nullptr) {
       event_hover_ = hover;
       SendEvent(hover, UIEVENT_MOUSEENTER, wParam, lParam, MapKeyState());
+      if (!self.IsAlive()) return false;
     }
   }
+  if (control != nullptr && !under.IsInWindow()) control = nullptr;
   CControlUI* target = event_click_ != nullptr ? event_click_ : control;
   SendEvent(target, UIEVENT_MOUSEMOVE, wParam, lParam, MapKeyState());
   return false;
 }
 
 void CPaintManagerUI::HandleLButtonDown(WPARAM wParam, LPARAM lParam) {
+  CPaintManagerWatchUI self(this);
   if (!no_activate_) ::SetFocus(window_);
-  if (root_ == nullptr) return;
+  if (!self.IsAlive() || root_ == nullptr) return;
   last_mouse_pos_ = PointFromLParam(lParam);
   bool foreign = false;
   CControlUI* control = OwnControlAt(last_mouse_pos_, &foreign);
@@ -350,16 +392,25 @@ void CPaintManagerUI::HandleLButtonDown(WPARAM wParam, LPARAM lParam) {
   }
   SetCapture();
   event_click_ = control;
+  CControlWatchUI watch(control);
   control->SetFocus();
+  // The focus change ran the old focus's and this control's handlers.
+  if (!self.IsAlive() || !watch.IsInWindow()) return;
   SendEvent(control, UIEVENT_BUTTONDOWN, wParam, lParam, static_cast<WORD>(wParam));
 }
 
 void CPaintManagerUI::HandleClose() {
+  CPaintManagerWatchUI self(this);
   const WORD key_state = MapKeyState();
+  // Each field is read again after the handlers before it: a control they removed is gone from it.
   if (event_hover_ != nullptr) SendEvent(event_hover_, UIEVENT_MOUSELEAVE, 0, 0, key_state);
+  if (!self.IsAlive()) return;
   if (event_click_ != nullptr) SendEvent(event_click_, UIEVENT_BUTTONUP, 0, 0, key_state);
+  if (!self.IsAlive()) return;
   if (event_rclick_ != nullptr) SendEvent(event_rclick_, UIEVENT_RBUTTONUP, 0, 0, key_state);
+  if (!self.IsAlive()) return;
   SetFocus(nullptr);
+  if (!self.IsAlive()) return;
   if (::GetActiveWindow() == window_) {
     HWND owner = ::GetWindow(window_, GW_OWNER);
     if (owner != nullptr) ::SetFocus(owner);

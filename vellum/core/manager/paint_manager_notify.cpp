@@ -37,8 +37,16 @@ void CPaintManagerUI::SendNotify(CControlUI* sender, const wchar_t* type, WPARAM
 }
 
 void CPaintManagerUI::DeliverNotify(TUINotification& msg) {
-  if (msg.sender != nullptr && msg.sender->OnNotify) msg.sender->OnNotify(&msg);
+  // Each handler may delete the sender or destroy the window: later notifiers are told of no
+  // sender rather than a freed one, as a queued notification of a deleted control is, and none is
+  // told anything once this manager died.
+  CPaintManagerWatchUI self(this);
+  CControlUI* const sender = msg.sender;
+  CControlWatchUI sender_watch(sender);
+  if (sender != nullptr && sender->OnNotify) sender->OnNotify(&msg);
   for (int i = 0; i < notifiers_.GetSize(); ++i) {
+    if (!self.IsAlive()) return;
+    if (msg.sender == sender && sender != nullptr && !sender_watch.IsAlive()) msg.sender = nullptr;
     static_cast<INotifyUI*>(notifiers_[i])->Notify(msg);
   }
 }
@@ -51,11 +59,14 @@ void CPaintManagerUI::PostAsyncNotify() {
 }
 
 void CPaintManagerUI::DoDeferredWork() {
+  CPaintManagerWatchUI self(this);
   const CUIPtrArray doomed(delayed_cleanup_);
   delayed_cleanup_.Empty();
+  // The doomed are this copy's alone now: deleted even when a "destroy" handler ends the window.
   for (int i = 0; i < doomed.GetSize(); ++i) delete static_cast<CControlUI*>(doomed[i]);
+  if (!self.IsAlive()) return;
   async_notify_posted_ = false;
-  while (!async_notify_.IsEmpty()) {
+  while (self.IsAlive() && !async_notify_.IsEmpty()) {
     auto* msg = static_cast<TUINotification*>(async_notify_[0]);
     async_notify_.Remove(0);
     DeliverNotify(*msg);

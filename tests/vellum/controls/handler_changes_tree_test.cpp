@@ -1,0 +1,460 @@
+// Handlers that change the tree while the framework is still inside its own code: a mouse, focus
+// or notification handler removes the control it concerns (kept, with delayed destruction and then
+// a dialog's nested loop, at once), renames it, moves it to another window or destroys the window.
+// Afterwards the window must neither store nor reach the control: nothing it keeps (pushed, right
+// click, hover, focus) may send it another event, and a deleted control or window is never read
+// again. Every control and window here is poisoned when deleted, so a read after the deletion faults
+// at once.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <windowsx.h>
+
+#include <cstring>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "tests/support/ui_input.h"
+#include "tests/vellum/support/deleting_handler.h"
+#include "vellum/controls/combo/combo.h"
+#include "vellum/controls/edit/edit.h"
+#include "vellum/controls/list/list.h"
+#include "vellum/controls/list/list_element.h"
+#include "vellum/core/base/ui_delegate.h"
+#include "vellum/core/base_controls/button.h"
+#include "vellum/core/base_controls/option.h"
+#include "vellum/core/layout/container.h"
+#include "vellum/core/window/window_impl_base.h"
+
+namespace {
+
+using namespace Vellum;
+using testing_support::Poisoned;
+using testing_support::PumpFor;
+using testing_support::WaitUntil;
+
+// A framework window that deletes itself, and its manager, when it is destroyed, as program
+// windows do; its memory is poisoned and kept, like the controls'.
+class HostWindow : public WindowImplBase {
+ public:
+  const wchar_t* GetWindowClassName() const override { return L"VellumHandlerChangesTreeTest"; }
+  const wchar_t* GetSkinFile() override { return L"<Window><VerticalLayout/></Window>"; }
+  void OnFinalMessage(HWND hwnd) override {
+    WindowImplBase::OnFinalMessage(hwnd);
+    delete this;
+  }
+  CContainerUI* Root() {
+    return static_cast<CContainerUI*>(GetPaintManager().GetRoot()->GetInterface(L"Container"));
+  }
+  static void operator delete(void* memory, std::size_t size) {
+    std::memset(memory, 0xFE, size);
+    Graveyard().push_back(memory);
+  }
+  static void FreeAll() {
+    for (void* memory : Graveyard()) ::operator delete(memory);
+    Graveyard().clear();
+  }
+
+ private:
+  static std::vector<void*>& Graveyard() {
+    static std::vector<void*> graveyard;
+    return graveyard;
+  }
+};
+
+HostWindow* OpenWindow(int x) {
+  auto* window = new HostWindow();
+  if (window->Create(nullptr, L"host", WS_POPUP | WS_VISIBLE, 0, x, 40, 320, 260) == nullptr) {
+    delete window;
+    return nullptr;
+  }
+  ::SetForegroundWindow(window->GetHWND());
+  WaitUntil([&] { return ::GetForegroundWindow() == window->GetHWND(); }, 2000);
+  return window;
+}
+
+void Paint(HWND hwnd) {
+  ::RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  PumpFor(10);
+}
+
+LPARAM CentreOf(CControlUI* control) {
+  const RECT pos = control->GetPos();
+  return MAKELPARAM((pos.left + pos.right) / 2, (pos.top + pos.bottom) / 2);
+}
+
+enum class Trigger {
+  kDoubleClick,
+  kRightButtonDown,
+  kMiddleButtonDown,
+  kMouseLeave,
+  kMouseEnter,
+  kHover,
+  kFocusChange,
+  kItemActivate,
+  kItemSelect,
+  kClick,
+  kSelectChanged,
+  kDropDown,
+  kTextChanged,
+};
+
+enum class Action {
+  kRemoveKept,
+  kRemoveDelayedThenNestedLoop,
+  kRemoveAtOnce,
+  kRename,
+  kMoveToOtherWindow,
+  kDestroyWindow,
+};
+
+const char* NameOf(Trigger trigger) {
+  static const char* const kNames[] = {"DoubleClick", "RightButtonDown", "MiddleButtonDown",
+                                       "MouseLeave",  "MouseEnter",      "Hover",
+                                       "FocusChange", "ItemActivate",    "ItemSelect",
+                                       "Click",       "SelectChanged",   "DropDown",
+                                       "TextChanged"};
+  return kNames[static_cast<int>(trigger)];
+}
+
+const char* NameOf(Action action) {
+  static const char* const kNames[] = {"RemoveKept", "RemoveDelayedThenNestedLoop", "RemoveAtOnce",
+                                       "Rename",     "MoveToOtherWindow",           "DestroyWindow"};
+  return kNames[static_cast<int>(action)];
+}
+
+// What the application's handler does, once, to the control it is given; and what reaches that
+// control afterwards.
+class Script : public INotifyUI {
+ public:
+  Script(Action action, HostWindow* other) : action_(action), other_(other) {}
+
+  void Act(CControlUI* subject) {
+    if (acted_) return;
+    acted_ = true;
+    subject_ = subject;
+    subject->OnDestroy += CDelegate<Script>(this, &Script::OnSubjectDestroyed);
+    switch (action_) {
+      case Action::kRemoveKept:
+      case Action::kMoveToOtherWindow: {
+        CContainerUI* holder = HolderOf(subject);
+        holder->SetAutoDestroy(false);
+        ASSERT_TRUE(RemoverOf(subject)->Remove(subject));
+        holder->SetAutoDestroy(true);
+        if (action_ == Action::kMoveToOtherWindow) {
+          ASSERT_TRUE(other_->Root()->Add(subject));
+        } else {
+          kept_ = subject;
+        }
+        break;
+      }
+      case Action::kRemoveDelayedThenNestedLoop:
+        ASSERT_TRUE(RemoverOf(subject)->Remove(subject));
+        // A message box's loop: the deferred deletion runs in it.
+        WaitUntil([this] { return subject_died_; }, 2000);
+        EXPECT_TRUE(subject_died_);
+        break;
+      case Action::kRemoveAtOnce: {
+        CContainerUI* holder = HolderOf(subject);
+        holder->SetDelayedDestroy(false);
+        IContainerUI* remover = RemoverOf(subject);
+        ASSERT_TRUE(remover->Remove(subject));
+        EXPECT_TRUE(subject_died_);
+        holder->SetDelayedDestroy(true);
+        break;
+      }
+      case Action::kRename:
+        subject->SetName(L"renamed");
+        break;
+      case Action::kDestroyWindow:
+        ::DestroyWindow(subject->GetManager()->GetPaintWindow());
+        break;
+    }
+  }
+
+  // The notification handler: acts on the sender of the first notification of its type.
+  void Notify(TUINotification& msg) override {
+    if (msg.type == notification_ && msg.sender != nullptr) Act(msg.sender);
+  }
+  void ActOnNotification(const wchar_t* type) { notification_ = type; }
+
+  // Counts what reaches the subject after the handler acted. A control moved to the other window
+  // gets nothing there either: that window is given no input.
+  bool CountLate(void* param) {
+    if (acted_) late_events_.push_back(static_cast<TUIEvent*>(param)->type);
+    return true;
+  }
+  bool OnSubjectDestroyed(void*) {
+    subject_died_ = true;
+    return true;
+  }
+
+  bool acted() const { return acted_; }
+  bool subject_died() const { return subject_died_; }
+  CControlUI* kept() const { return kept_; }
+  const std::vector<int>& late_events() const { return late_events_; }
+
+ private:
+  static CContainerUI* HolderOf(CControlUI* subject) {
+    return dynamic_cast<CContainerUI*>(subject->GetParent());
+  }
+  // Rows go through their list, everything else through its parent.
+  static IContainerUI* RemoverOf(CControlUI* subject) {
+    CControlUI* remover = subject->GetParent();
+    if (auto* row = static_cast<IListItemUI*>(subject->GetInterface(L"ListItem"))) {
+      if (auto* owner = dynamic_cast<CControlUI*>(row->GetOwner())) remover = owner;
+    }
+    return static_cast<IContainerUI*>(remover->GetInterface(L"IContainer"));
+  }
+
+  Action action_;
+  HostWindow* other_;
+  const wchar_t* notification_ = L"";
+  bool acted_ = false;
+  bool subject_died_ = false;
+  CControlUI* subject_ = nullptr;
+  CControlUI* kept_ = nullptr;
+  std::vector<int> late_events_;
+};
+
+// The handler of one event type on a control, acting on a control of the script's choice.
+class EventHandler {
+ public:
+  EventHandler(Script* script, int type, CControlUI* subject)
+      : script_(script), type_(type), subject_(subject) {}
+  bool OnEvent(void* param) {
+    if (static_cast<TUIEvent*>(param)->type == type_) script_->Act(subject_);
+    return true;
+  }
+
+ private:
+  Script* script_;
+  int type_;
+  CControlUI* subject_;
+};
+
+template <typename T>
+T* Place(CContainerUI* root, T* control, int height) {
+  control->SetFixedHeight(height);
+  root->Add(control);
+  return control;
+}
+
+class HandlerChangesTreeTest : public testing::TestWithParam<std::tuple<Trigger, Action>> {
+ protected:
+  void TearDown() override {
+    Poisoned<CControlUI>::FreeAll();
+    Poisoned<CListUI>::FreeAll();
+    Poisoned<CListLabelElementUI>::FreeAll();
+    Poisoned<CButtonUI>::FreeAll();
+    Poisoned<COptionUI>::FreeAll();
+    Poisoned<CComboUI>::FreeAll();
+    Poisoned<CEditUI>::FreeAll();
+    HostWindow::FreeAll();
+  }
+};
+
+TEST_P(HandlerChangesTreeTest, TheWindowKeepsNothingOfAControlItsHandlerChanged) {
+  const Trigger trigger = std::get<0>(GetParam());
+  const Action action = std::get<1>(GetParam());
+  HostWindow* window = OpenWindow(20);
+  HostWindow* other = OpenWindow(360);
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(other, nullptr);
+  HWND hwnd = window->GetHWND();
+  HWND other_hwnd = other->GetHWND();
+  CPaintManagerUI& manager = window->GetPaintManager();
+  CContainerUI* root = window->Root();
+  Script script(action, other);
+
+  // The scene: the control the handler is given (subject), the one whose handler runs (source),
+  // and the one the pointer goes to (target, the subject unless said otherwise).
+  CControlUI* source = nullptr;
+  CControlUI* subject = nullptr;
+  CControlUI* target = nullptr;
+  int event_type = 0;
+  auto* first = Place(root, new Poisoned<CControlUI>(), 30);
+  auto* second = Place(root, new Poisoned<CControlUI>(), 30);
+  first->SetToolTip(L"first");
+  second->SetToolTip(L"second");
+  switch (trigger) {
+    case Trigger::kDoubleClick: event_type = UIEVENT_DBLCLICK; break;
+    case Trigger::kRightButtonDown: event_type = UIEVENT_RBUTTONDOWN; break;
+    case Trigger::kMiddleButtonDown: event_type = UIEVENT_MBUTTONDOWN; break;
+    case Trigger::kMouseEnter: event_type = UIEVENT_MOUSEENTER; break;
+    case Trigger::kHover: event_type = UIEVENT_MOUSEHOVER; break;
+    case Trigger::kMouseLeave: event_type = UIEVENT_MOUSELEAVE; break;
+    case Trigger::kFocusChange: event_type = UIEVENT_KILLFOCUS; break;
+    default: break;
+  }
+  if (event_type != 0) {
+    source = first;
+    // A leave or kill-focus handler changes the control that comes next.
+    subject = (trigger == Trigger::kMouseLeave || trigger == Trigger::kFocusChange) ? second : first;
+  } else {
+    manager.AddNotifier(&script);
+  }
+  CListUI* list = nullptr;
+  switch (trigger) {
+    case Trigger::kItemActivate:
+    case Trigger::kItemSelect: {
+      list = Place(root, new Poisoned<CListUI>(), 90);
+      for (int i = 0; i < 3; ++i) {
+        auto* row = new Poisoned<CListLabelElementUI>();
+        row->SetFixedHeight(20);
+        row->SetText(L"row");
+        list->Add(row);
+      }
+      subject = trigger == Trigger::kItemActivate ? list->GetItemAt(1) : list;
+      script.ActOnNotification(trigger == Trigger::kItemActivate ? L"itemactivate" : L"itemselect");
+      break;
+    }
+    case Trigger::kClick:
+      subject = Place(root, new Poisoned<CButtonUI>(), 30);
+      script.ActOnNotification(L"click");
+      break;
+    case Trigger::kSelectChanged: {
+      auto* one = Place(root, new Poisoned<COptionUI>(), 30);
+      auto* two = Place(root, new Poisoned<COptionUI>(), 30);
+      one->SetGroup(L"pair");
+      two->SetGroup(L"pair");
+      one->Selected(true, false);
+      // Clicking the second lets the first go first: its "selectchanged" is the one handled.
+      subject = one;
+      target = two;
+      script.ActOnNotification(L"selectchanged");
+      break;
+    }
+    case Trigger::kDropDown: {
+      auto* combo = Place(root, new Poisoned<CComboUI>(), 24);
+      for (int i = 0; i < 3; ++i) {
+        auto* row = new CListLabelElementUI();
+        row->SetText(L"choice");
+        row->SetFixedHeight(20);
+        combo->Add(row);
+      }
+      subject = combo;
+      script.ActOnNotification(L"dropdown");
+      break;
+    }
+    case Trigger::kTextChanged:
+      subject = Place(root, new Poisoned<CEditUI>(), 26);
+      script.ActOnNotification(L"textchanged");
+      break;
+    default:
+      break;
+  }
+  Paint(hwnd);
+  ASSERT_NE(subject, nullptr);
+  if (target == nullptr) target = subject;
+  // Counted first: the event during which the handler acts is not late.
+  subject->OnEvent += CDelegate<Script>(&script, &Script::CountLate);
+  EventHandler handler(&script, event_type, subject);
+  if (source != nullptr) source->OnEvent += CDelegate<EventHandler>(&handler, &EventHandler::OnEvent);
+
+  // The trigger; point is where the pointer rests afterwards.
+  LPARAM point = CentreOf(target);
+  bool focus_went_to_subject = false;
+  switch (trigger) {
+    case Trigger::kDoubleClick:
+      ::SendMessageW(hwnd, WM_LBUTTONDBLCLK, MK_LBUTTON, point);
+      break;
+    case Trigger::kRightButtonDown:
+      ::SendMessageW(hwnd, WM_RBUTTONDOWN, MK_RBUTTON, point);
+      break;
+    case Trigger::kMiddleButtonDown:
+      ::SendMessageW(hwnd, WM_MBUTTONDOWN, MK_MBUTTON, point);
+      break;
+    case Trigger::kMouseEnter:
+      ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(300, 250));
+      ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, point);
+      break;
+    case Trigger::kMouseLeave:
+      ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, CentreOf(first));
+      ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, point);
+      break;
+    case Trigger::kHover:
+      ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, point);
+      ::SendMessageW(hwnd, WM_MOUSEHOVER, 0, point);
+      break;
+    case Trigger::kFocusChange: {
+      manager.SetFocus(first);
+      ASSERT_EQ(manager.GetFocus(), first);
+      CPaintManagerUI* own = &manager;
+      manager.SetFocus(subject);
+      if (::IsWindow(hwnd)) focus_went_to_subject = own->GetFocus() == subject;
+      break;
+    }
+    case Trigger::kItemActivate:
+      ::SendMessageW(hwnd, WM_LBUTTONDBLCLK, MK_LBUTTON, point);
+      break;
+    case Trigger::kItemSelect:
+      point = CentreOf(list->GetItemAt(1));
+      ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, point);
+      if (::IsWindow(hwnd)) ::SendMessageW(hwnd, WM_LBUTTONUP, 0, point);
+      break;
+    case Trigger::kClick:
+    case Trigger::kSelectChanged:
+    case Trigger::kDropDown:
+      ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, point);
+      if (::IsWindow(hwnd)) ::SendMessageW(hwnd, WM_LBUTTONUP, 0, point);
+      break;
+    case Trigger::kTextChanged: {
+      auto* edit = static_cast<CEditUI*>(subject);
+      manager.SetFocus(edit);
+      ASSERT_TRUE(WaitUntil([&] { return edit->GetNativeWindow() != nullptr; }, 2000));
+      ::SendMessageW(edit->GetNativeWindow(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"x"));
+      break;
+    }
+  }
+  ASSERT_TRUE(script.acted());
+
+  const bool removed = action != Action::kRename;
+  if (::IsWindow(hwnd)) {
+    if (removed && trigger == Trigger::kFocusChange) {
+      EXPECT_FALSE(focus_went_to_subject);
+    }
+    // What the window might still hold of the control: the pushed, right-click and hover places
+    // and the focus. The close sends each of them its last event.
+    POINT screen{GET_X_LPARAM(point), GET_Y_LPARAM(point)};
+    ::ClientToScreen(hwnd, &screen);
+    ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, point);
+    ::SendMessageW(hwnd, WM_LBUTTONUP, 0, point);
+    ::SendMessageW(hwnd, WM_MOUSEHOVER, 0, point);
+    ::SendMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd),
+                   MAKELPARAM(screen.x, screen.y));
+    ::SendMessageW(hwnd, WM_KEYDOWN, 'A', 0);
+    ::SendMessageW(hwnd, WM_CLOSE, 0, 0);
+  }
+  EXPECT_FALSE(::IsWindow(hwnd));
+  PumpFor(20);
+  if (removed) {
+    EXPECT_TRUE(script.late_events().empty()) << "first late event " << script.late_events()[0];
+  }
+  if (action == Action::kRemoveDelayedThenNestedLoop || action == Action::kRemoveAtOnce) {
+    EXPECT_TRUE(script.subject_died());
+  }
+  if (::IsWindow(other_hwnd)) ::DestroyWindow(other_hwnd);
+  PumpFor(20);
+  delete script.kept();
+}
+
+std::string CaseName(const testing::TestParamInfo<std::tuple<Trigger, Action>>& info) {
+  return std::string(NameOf(std::get<0>(info.param))) + "_" + NameOf(std::get<1>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryTriggerAndAction, HandlerChangesTreeTest,
+    testing::Combine(testing::Values(Trigger::kDoubleClick, Trigger::kRightButtonDown,
+                                     Trigger::kMiddleButtonDown, Trigger::kMouseLeave,
+                                     Trigger::kMouseEnter, Trigger::kHover, Trigger::kFocusChange,
+                                     Trigger::kItemActivate, Trigger::kItemSelect, Trigger::kClick,
+                                     Trigger::kSelectChanged, Trigger::kDropDown,
+                                     Trigger::kTextChanged),
+                     testing::Values(Action::kRemoveKept, Action::kRemoveDelayedThenNestedLoop,
+                                     Action::kRemoveAtOnce, Action::kRename,
+                                     Action::kMoveToOtherWindow, Action::kDestroyWindow)),
+    CaseName);
+
+}  // namespace
