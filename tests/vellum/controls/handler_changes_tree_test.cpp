@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "tests/support/ui_input.h"
@@ -49,16 +50,26 @@ class HostWindow : public WindowImplBase {
   }
   static void operator delete(void* memory, std::size_t size) {
     std::memset(memory, 0xFE, size);
-    Graveyard().push_back(memory);
+    Graveyard().push_back({memory, size});
   }
   static void FreeAll() {
-    for (void* memory : Graveyard()) ::operator delete(memory);
+    for (const auto& grave : Graveyard()) ::operator delete(grave.first);
     Graveyard().clear();
+  }
+  // Whether nothing wrote to a deleted window (its manager among it) after its death.
+  static bool GravesUntouched() {
+    for (const auto& grave : Graveyard()) {
+      const auto* bytes = static_cast<const unsigned char*>(grave.first);
+      for (std::size_t i = 0; i < grave.second; ++i) {
+        if (bytes[i] != 0xFE) return false;
+      }
+    }
+    return true;
   }
 
  private:
-  static std::vector<void*>& Graveyard() {
-    static std::vector<void*> graveyard;
+  static std::vector<std::pair<void*, std::size_t>>& Graveyard() {
+    static std::vector<std::pair<void*, std::size_t>> graveyard;
     return graveyard;
   }
 };
@@ -456,5 +467,57 @@ INSTANTIATE_TEST_SUITE_P(
                                      Action::kRemoveAtOnce, Action::kRename,
                                      Action::kMoveToOtherWindow, Action::kDestroyWindow)),
     CaseName);
+
+}  // namespace
+
+namespace {
+
+// Destroys the window (which deletes itself and its manager) from a handler the first paint runs.
+class WindowDestroyer : public INotifyUI {
+ public:
+  explicit WindowDestroyer(HWND hwnd) : hwnd_(hwnd) {}
+  void Notify(TUINotification& msg) override {
+    if (msg.type == L"windowinit") Destroy();
+  }
+  bool OnSize(void*) {
+    Destroy();
+    return true;
+  }
+  int destroyed() const { return destroyed_; }
+
+ private:
+  void Destroy() {
+    ++destroyed_;
+    ::DestroyWindow(hwnd_);
+  }
+  HWND hwnd_;
+  int destroyed_ = 0;
+};
+
+// The first paint lays the tree out (running size handlers) and sends "windowinit"; a handler of
+// either may destroy the window and delete its manager, and the paint then ends where it stands.
+TEST(HandlerChangesTree, APaintWhoseHandlerDestroysTheWindowEndsThere) {
+  for (const bool from_size : {false, true}) {
+    SCOPED_TRACE(from_size ? "a size handler" : "the window-init notification");
+    auto* window = new HostWindow();
+    ASSERT_NE(window->Create(nullptr, L"host", WS_POPUP, 0, 20, 40, 320, 260), nullptr);
+    HWND hwnd = window->GetHWND();
+    WindowDestroyer destroyer(hwnd);
+    if (from_size) {
+      auto* child = new CControlUI();
+      window->Root()->Add(child);
+      child->OnSize += CDelegate<WindowDestroyer>(&destroyer, &WindowDestroyer::OnSize);
+    } else {
+      window->GetPaintManager().AddNotifier(&destroyer);
+    }
+    ::ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+    ::UpdateWindow(hwnd);
+    PumpFor(30);
+    EXPECT_FALSE(::IsWindow(hwnd));
+    EXPECT_EQ(destroyer.destroyed(), 1);
+    EXPECT_TRUE(HostWindow::GravesUntouched()) << "the paint went on in the deleted manager";
+    HostWindow::FreeAll();
+  }
+}
 
 }  // namespace

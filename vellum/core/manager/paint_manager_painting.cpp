@@ -70,6 +70,15 @@ void CPaintManagerUI::HandlePaint() {
   if (!::GetUpdateRect(window_, &paint, FALSE)) return;
   if (focus_needed_) SetNextTabControl();
   is_painting_ = true;
+  // The layout runs the application's size handlers and the first one sends "windowinit": either
+  // may destroy the window and delete this manager with it, and then the paint ends there.
+  CPaintManagerWatchUI watch(this);
+  auto gone = [this, &watch] {
+    if (!watch.IsAlive()) return true;
+    if (::IsWindow(window_) && root_ != nullptr) return false;
+    is_painting_ = false;
+    return true;
+  };
 
   RECT client{};
   ::GetClientRect(window_, &client);
@@ -80,6 +89,7 @@ void CPaintManagerUI::HandlePaint() {
       if (root_->IsUpdateNeeded()) {
         DeleteOffscreen();
         root_->SetPos(layered_ ? Deflated(client, layered_inset_) : client, true);
+        if (gone()) return;
       } else {
         found_controls_.Empty();
         root_->FindControl(CollectUpdateNeeded, &found_controls_,
@@ -99,12 +109,14 @@ void CPaintManagerUI::HandlePaint() {
           // Laid out again where it stands: a floating control keeps its place relative to its
           // parent, which has not moved (a parent that moves lays out its floating children).
           control->SetPos(control->GetPos(), true);
+          if (gone()) return;
         }
       }
       laid_out = true;
       if (first_layout_) {
         first_layout_ = false;
         SendNotify(root_, L"windowinit", 0, 0, false);
+        if (gone()) return;
         if (layered_ && layered_changed_) {
           Invalidate();
           is_painting_ = false;
@@ -120,6 +132,7 @@ void CPaintManagerUI::HandlePaint() {
       ClearPixels(offscreen_bits_, client.right, client.bottom, client);
     }
     root_->SetPos(Deflated(client, layered_inset_), true);
+    if (gone()) return;
   }
 
   if (layered_) {
