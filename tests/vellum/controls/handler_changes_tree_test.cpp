@@ -26,6 +26,10 @@
 #include "vellum/core/base_controls/button.h"
 #include "vellum/core/base_controls/option.h"
 #include "vellum/core/layout/container.h"
+#include "vellum/core/layout/horizontal_layout.h"
+#include "vellum/core/layout/tab_layout.h"
+#include "vellum/core/layout/tile_layout.h"
+#include "vellum/core/layout/vertical_layout.h"
 #include "vellum/core/window/window_impl_base.h"
 
 namespace {
@@ -516,6 +520,87 @@ TEST(HandlerChangesTree, APaintWhoseHandlerDestroysTheWindowEndsThere) {
     EXPECT_FALSE(::IsWindow(hwnd));
     EXPECT_EQ(destroyer.destroyed(), 1);
     EXPECT_TRUE(HostWindow::GravesUntouched()) << "the paint went on in the deleted manager";
+    HostWindow::FreeAll();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Deletes a control from its container at once when the control is placed.
+class DeleteOnSize {
+ public:
+  DeleteOnSize(CContainerUI* parent, CControlUI* control) : parent_(parent), control_(control) {}
+  bool OnSize(void*) {
+    if (parent_->GetItemIndex(control_) < 0) return true;
+    parent_->SetDelayedDestroy(false);
+    parent_->Remove(control_);
+    parent_->SetDelayedDestroy(true);
+    ++deleted_;
+    return true;
+  }
+  int deleted() const { return deleted_; }
+
+ private:
+  CContainerUI* parent_;
+  CControlUI* control_;
+  int deleted_ = 0;
+};
+
+template <typename T>
+CContainerUI* MakePoisonedBox() {
+  return new Poisoned<T>();
+}
+
+// A layout whose own size handler deletes it places nothing more: its children, bars and records
+// went with it.
+TEST(HandlerChangesTree, ALayoutWhoseSizeHandlerDeletesItStopsPlacing) {
+  const struct {
+    const char* name;
+    CContainerUI* (*make)();
+    bool (*untouched)();
+    void (*free_all)();
+  } cases[] = {
+      {"container", &MakePoisonedBox<CContainerUI>, &Poisoned<CContainerUI>::Untouched,
+       &Poisoned<CContainerUI>::FreeAll},
+      {"vertical", &MakePoisonedBox<CVerticalLayoutUI>, &Poisoned<CVerticalLayoutUI>::Untouched,
+       &Poisoned<CVerticalLayoutUI>::FreeAll},
+      {"horizontal", &MakePoisonedBox<CHorizontalLayoutUI>,
+       &Poisoned<CHorizontalLayoutUI>::Untouched, &Poisoned<CHorizontalLayoutUI>::FreeAll},
+      {"tile", &MakePoisonedBox<CTileLayoutUI>, &Poisoned<CTileLayoutUI>::Untouched,
+       &Poisoned<CTileLayoutUI>::FreeAll},
+      {"tab", &MakePoisonedBox<CTabLayoutUI>, &Poisoned<CTabLayoutUI>::Untouched,
+       &Poisoned<CTabLayoutUI>::FreeAll},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostWindow* window = OpenWindow(20);
+    ASSERT_NE(window, nullptr);
+    HWND hwnd = window->GetHWND();
+    Paint(hwnd);
+    CContainerUI* root = window->Root();
+    CContainerUI* box = c.make();
+    box->EnableScrollBar(true, true);
+    for (int i = 0; i < 3; ++i) {
+      auto* child = new CControlUI();
+      child->SetFixedHeight(20);
+      box->Add(child);
+    }
+    box->SetFixedHeight(80);
+    DeleteOnSize deleter(root, box);
+    box->OnSize += CDelegate<DeleteOnSize>(&deleter, &DeleteOnSize::OnSize);
+    root->Add(box);
+    // Laid out here rather than in a paint message, where the platform may swallow a fault.
+    root->SetPos(root->GetPos(), false);
+    EXPECT_EQ(deleter.deleted(), 1);
+    EXPECT_TRUE(c.untouched()) << "the layout went on in the deleted box";
+    EXPECT_EQ(root->GetCount(), 0);
+    EXPECT_TRUE(::IsWindow(hwnd));
+    ::DestroyWindow(hwnd);
+    PumpFor(10);
+    c.free_all();
+    Poisoned<CControlUI>::FreeAll();
     HostWindow::FreeAll();
   }
 }

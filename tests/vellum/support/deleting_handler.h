@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "vellum/core/base/ui_events.h"
@@ -24,16 +25,26 @@ class Poisoned : public Control {
  public:
   static void operator delete(void* memory, std::size_t size) {
     std::memset(memory, 0xFE, size);
-    Graveyard().push_back(memory);
+    Graveyard().push_back({memory, size});
   }
   static void FreeAll() {
-    for (void* memory : Graveyard()) ::operator delete(memory);
+    for (const auto& grave : Graveyard()) ::operator delete(grave.first);
     Graveyard().clear();
+  }
+  // Whether nothing wrote to a deleted control after its death (a write there need not fault).
+  static bool Untouched() {
+    for (const auto& grave : Graveyard()) {
+      const auto* bytes = static_cast<const unsigned char*>(grave.first);
+      for (std::size_t i = 0; i < grave.second; ++i) {
+        if (bytes[i] != 0xFE) return false;
+      }
+    }
+    return true;
   }
 
  private:
-  static std::vector<void*>& Graveyard() {
-    static std::vector<void*> graveyard;
+  static std::vector<std::pair<void*, std::size_t>>& Graveyard() {
+    static std::vector<std::pair<void*, std::size_t>> graveyard;
     return graveyard;
   }
 };

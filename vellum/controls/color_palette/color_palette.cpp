@@ -100,7 +100,7 @@ void CColorPaletteUI::UpdateBar() {
 }
 
 void CColorPaletteUI::SetPos(RECT rect, bool invalidate) {
-  CControlUI::SetPos(rect, invalidate);
+  if (!PlaceItself(rect, invalidate)) return;
   const int width = item_rect_.right - item_rect_.left;
   pallet_thumb_.x = item_rect_.left + width * hue_ / 360;
   pallet_thumb_.y = item_rect_.top + (200 - lightness_) * pallet_height_ / 200;

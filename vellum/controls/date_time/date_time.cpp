@@ -70,7 +70,7 @@ void CDateTimeUI::UpdateText() {
 }
 
 void CDateTimeUI::SetPos(RECT rect, bool invalidate) {
-  CLabelUI::SetPos(rect, invalidate);
+  if (!PlaceItself(rect, invalidate)) return;
   if (window_ != nullptr) window_->MoveTo(GetNativeWindowRect());
 }
 

@@ -88,7 +88,7 @@ void CEditUI::SetText(const wchar_t* text) {
 }
 
 void CEditUI::SetPos(RECT rect, bool invalidate) {
-  CLabelUI::SetPos(rect, invalidate);
+  if (!PlaceItself(rect, invalidate)) return;
   if (window_ != nullptr) window_->MoveTo(GetNativeWindowRect());
 }
 

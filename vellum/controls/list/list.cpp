@@ -324,7 +324,12 @@ void CListUI::SetPos(RECT rect, bool invalidate) {
   ++layout_serial_;
   in_layout_ = true;
   laying_out_self_ = true;
-  CVerticalLayoutUI::SetPos(rect, invalidate);
+  {
+    // The size handlers of the list and its header and body may delete the list.
+    CControlWatchUI watch(this);
+    CVerticalLayoutUI::SetPos(rect, invalidate);
+    if (!watch.IsAlive()) return;
+  }
   laying_out_self_ = false;
   UpdateColumnCount();
 

@@ -270,7 +270,7 @@ void CListBodyUI::BringRowNumbersUpToDate(int known) const {
 void CListBodyUI::SetPos(RECT rect, bool invalidate) {
   // Rows laid out and then read by their place in sight answer their numbers without a pass each.
   if (owner_) owner_->BringRowNumbersUpToDate();
-  CControlUI::SetPos(rect, invalidate);
+  if (!PlaceItself(rect, invalidate)) return;
   RECT rc = GetInsetRect();
   const bool vbar_visible = vertical_scroll_bar_ && vertical_scroll_bar_->IsVisible();
   const bool hbar_visible = horizontal_scroll_bar_ && horizontal_scroll_bar_->IsVisible();

@@ -693,7 +693,9 @@ void CListContainerElementUI::SetPos(RECT rect, bool invalidate) {
       OffsetRect(&rect, 0, -(index - index / per_line) * height);
     }
   }
+  CControlWatchUI watch(this);
   CHorizontalLayoutUI::SetPos(rect, invalidate);
+  if (!watch.IsAlive()) return;
 
   if (type != UILIST_TYPE_LIST && type != UILIST_TYPE_TREE) return;
   // Lists and trees are both lists behind their owner interface.

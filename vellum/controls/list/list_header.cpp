@@ -81,7 +81,7 @@ SIZE CListHeaderUI::EstimateSize(SIZE available) {
 }
 
 void CListHeaderUI::SetPos(RECT rect, bool invalidate) {
-  CControlUI::SetPos(rect, invalidate);
+  if (!PlaceItself(rect, invalidate)) return;
   if (items_.IsEmpty()) return;
   const RECT content = GetInsetRect();
   const SIZE available{content.right - content.left, content.bottom - content.top};

@@ -481,7 +481,7 @@ RECT CRichEditUI::ClientRectFor(const RECT& content) const {
 }
 
 void CRichEditUI::SetPos(RECT rect, bool invalidate) {
-  CControlUI::SetPos(rect, invalidate);
+  if (!PlaceItself(rect, invalidate)) return;
   const RECT inset = GetInset();
   RECT content{item_rect_.left + inset.left, item_rect_.top + inset.top,
                item_rect_.right - inset.right, item_rect_.bottom - inset.bottom};

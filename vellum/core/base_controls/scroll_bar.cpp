@@ -166,7 +166,7 @@ int ThumbLength(int length, int track, int range) {
 }  // namespace
 
 void CScrollBarUI::SetPos(RECT rect, bool invalidate) {
-  CControlUI::SetPos(rect, invalidate);
+  if (!PlaceItself(rect, invalidate)) return;
   const RECT& rc = item_rect_;
   if (horizontal_) {
     const int t = GetFixedHeight();

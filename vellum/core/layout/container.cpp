@@ -389,7 +389,7 @@ RECT CContainerUI::GetClientPos() const {
 }
 
 void CContainerUI::SetPos(RECT rect, bool invalidate) {
-  CControlUI::SetPos(rect, invalidate);
+  if (!PlaceItself(rect, invalidate)) return;
   if (items_.IsEmpty()) return;
   const RECT rc = GetClientPos();
   for (int i = 0; i < items_.GetSize(); ++i) {

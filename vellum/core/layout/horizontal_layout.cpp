@@ -22,7 +22,7 @@ LPVOID CHorizontalLayoutUI::GetInterface(const wchar_t* name) {
 }
 
 void CHorizontalLayoutUI::SetPos(RECT rect, bool invalidate) {
-  CControlUI::SetPos(rect, invalidate);
+  if (!PlaceItself(rect, invalidate)) return;
   const RECT rc = GetContentRect();
   const bool vbar = vertical_scroll_bar_ && vertical_scroll_bar_->IsVisible();
   const bool hbar = horizontal_scroll_bar_ && horizontal_scroll_bar_->IsVisible();

@@ -102,7 +102,7 @@ bool CTabLayoutUI::SelectItem(CControlUI* control) {
 }
 
 void CTabLayoutUI::SetPos(RECT rect, bool invalidate) {
-  CControlUI::SetPos(rect, invalidate);
+  if (!PlaceItself(rect, invalidate)) return;
   const RECT rc = GetInsetRect();
 
   for (int i = 0; i < GetCount(); ++i) {

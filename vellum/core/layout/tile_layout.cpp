@@ -39,7 +39,7 @@ void CTileLayoutUI::SetColumns(int columns) {
 }
 
 void CTileLayoutUI::SetPos(RECT rect, bool invalidate) {
-  CControlUI::SetPos(rect, invalidate);
+  if (!PlaceItself(rect, invalidate)) return;
   RECT rc = GetInsetRect();
   if (items_.IsEmpty()) {
     ProcessScrollBar(rc, 0, 0);

@@ -20,7 +20,7 @@ LPVOID CVerticalLayoutUI::GetInterface(const wchar_t* name) {
 }
 
 void CVerticalLayoutUI::SetPos(RECT rect, bool invalidate) {
-  CControlUI::SetPos(rect, invalidate);
+  if (!PlaceItself(rect, invalidate)) return;
   const RECT rc = GetContentRect();
   const bool vbar = vertical_scroll_bar_ && vertical_scroll_bar_->IsVisible();
   const bool hbar = horizontal_scroll_bar_ && horizontal_scroll_bar_->IsVisible();

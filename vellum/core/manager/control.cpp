@@ -165,6 +165,12 @@ RECT CControlUI::GetRelativePos() const {
 RECT CControlUI::GetClientPos() const { return item_rect_; }
 const RECT& CControlUI::GetPos() const { return item_rect_; }
 
+bool CControlUI::PlaceItself(RECT rect, bool invalidate) {
+  CControlWatchUI watch(this);
+  CControlUI::SetPos(rect, invalidate);
+  return watch.IsAlive();
+}
+
 void CControlUI::SetPos(RECT rect, bool invalidate) {
   if (rect.right < rect.left) rect.right = rect.left;
   if (rect.bottom < rect.top) rect.bottom = rect.top;

@@ -261,6 +261,9 @@ class CControlUI {
   void MarkForgotten(bool forgotten = true) { forgotten_ = forgotten; }
 
  protected:
+  // Places the control as the base SetPos does and tells whether it still lives: a size handler
+  // may delete it, and a layout that goes on to place its children must stop then.
+  bool PlaceItself(RECT rect, bool invalidate);
   // The stored (unscaled) value scaled by the attached manager's DPI; unchanged without one.
   int ScaleValue(int value) const;
   RECT ScaleValue(const RECT& rect) const;
