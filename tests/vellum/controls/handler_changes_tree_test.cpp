@@ -41,7 +41,7 @@ using testing_support::WaitUntil;
 
 // A framework window that deletes itself, and its manager, when it is destroyed, as program
 // windows do; its memory is poisoned and kept, like the controls'.
-class HostWindow : public WindowImplBase {
+class HostWindowBase : public WindowImplBase {
  public:
   const wchar_t* GetWindowClassName() const override { return L"VellumHandlerChangesTreeTest"; }
   const wchar_t* GetSkinFile() override { return L"<Window><VerticalLayout/></Window>"; }
@@ -52,31 +52,8 @@ class HostWindow : public WindowImplBase {
   CContainerUI* Root() {
     return static_cast<CContainerUI*>(GetPaintManager().GetRoot()->GetInterface(L"Container"));
   }
-  static void operator delete(void* memory, std::size_t size) {
-    std::memset(memory, 0xFE, size);
-    Graveyard().push_back({memory, size});
-  }
-  static void FreeAll() {
-    for (const auto& grave : Graveyard()) ::operator delete(grave.first);
-    Graveyard().clear();
-  }
-  // Whether nothing wrote to a deleted window (its manager among it) after its death.
-  static bool GravesUntouched() {
-    for (const auto& grave : Graveyard()) {
-      const auto* bytes = static_cast<const unsigned char*>(grave.first);
-      for (std::size_t i = 0; i < grave.second; ++i) {
-        if (bytes[i] != 0xFE) return false;
-      }
-    }
-    return true;
-  }
-
- private:
-  static std::vector<std::pair<void*, std::size_t>>& Graveyard() {
-    static std::vector<std::pair<void*, std::size_t>> graveyard;
-    return graveyard;
-  }
 };
+using HostWindow = Poisoned<HostWindowBase>;
 
 HostWindow* OpenWindow(int x) {
   auto* window = new HostWindow();
@@ -519,7 +496,7 @@ TEST(HandlerChangesTree, APaintWhoseHandlerDestroysTheWindowEndsThere) {
     PumpFor(30);
     EXPECT_FALSE(::IsWindow(hwnd));
     EXPECT_EQ(destroyer.destroyed(), 1);
-    EXPECT_TRUE(HostWindow::GravesUntouched()) << "the paint went on in the deleted manager";
+    EXPECT_TRUE(HostWindow::Untouched()) << "the paint went on in the deleted manager";
     HostWindow::FreeAll();
   }
 }

@@ -17,9 +17,9 @@ namespace testing_support {
 // allocation and warns at every deletion.
 namespace {
 
-// A control whose memory, once deleted, is filled with a pattern and kept instead of being freed:
-// a read of the control after its deletion then follows a wild pointer and faults at once rather
-// than passing unseen in memory that still looks whole.
+// A control (or a window object) whose memory, once deleted, is filled with a pattern and kept
+// instead of being freed: a read of it after its deletion then follows a wild pointer and faults
+// at once rather than passing unseen in memory that still looks whole, and a write shows.
 template <typename Control>
 class Poisoned : public Control {
  public:
