@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "vellum/controls/native/destruction_watch.h"
+#include "vellum/core/base/ui_watch.h"
 #include "vellum/controls/native/native_child_window.h"
 
 namespace Vellum {
@@ -34,7 +34,7 @@ class CEditWnd : public CNativeChildWindow {
 
   bool initialised_ = false;
   // A "textchanged" handler may delete the control, and so this window.
-  TDestructionMark mark_;
+  CUIWatchHub watch_hub_;
 };
 
 }  // namespace Vellum

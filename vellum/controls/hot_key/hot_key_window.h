@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "vellum/controls/native/destruction_watch.h"
+#include "vellum/core/base/ui_watch.h"
 #include "vellum/controls/native/native_child_window.h"
 #include "vellum/core/base/ui_string.h"
 
@@ -46,7 +46,7 @@ class CHotKeyWnd : public CNativeChildWindow {
   // Set while a key passes through the system class, when it reported a change itself.
   bool change_reported_ = false;
   // A "textchanged" handler may delete the control, and so this window.
-  TDestructionMark mark_;
+  CUIWatchHub watch_hub_;
 };
 
 }  // namespace Vellum

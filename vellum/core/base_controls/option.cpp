@@ -78,26 +78,38 @@ void COptionUI::Selected(bool selected, bool notify) {
     const CUIString group_name = GetGroup();
     if (!group_name.IsEmpty() && selected_) {
       const CUIString group_type = option_texts_.Get(&TOptionTexts::group_type);
-      // The members' "selectchanged" handlers may remove or delete members, this one among them,
-      // and the group with its last member: each member is looked up in the group again.
-      CUIPtrArray* group = manager_->GetOptionGroup(group_name.GetData());
-      const CUIPtrArray members = group ? *group : CUIPtrArray();
-      for (int i = 0; i < members.GetSize(); ++i) {
-        auto* member = static_cast<COptionUI*>(members.GetAt(i));
-        if (member == this) continue;
-        group = manager_->GetOptionGroup(group_name.GetData());
-        if (group == nullptr || group->Find(member) < 0) continue;
-        // Members sharing this option's non-empty group type may be selected together.
-        if (group_type.IsEmpty() || group_type.CompareNoCase(member->GetGroupType()) != 0) {
-          member->Selected(false, notify);
-          if (watch.HasLeft()) return;
-        }
-      }
+      if (!UnselectOthersInGroup(group_name, &group_type, notify)) return;
     }
     if (notify) manager_->SendNotify(this, L"selectchanged", 0, 0, false);
     if (watch.HasLeft()) return;
   }
   Invalidate();
+}
+
+bool COptionUI::UnselectOthersInGroup(const CUIString& group_name, const CUIString* exclusive_type,
+                                      bool notify) {
+  CControlWatchUI watch(this);
+  const CUIPtrArray* group = manager_ ? manager_->GetOptionGroup(group_name.GetData()) : nullptr;
+  // A handler that selects members again cannot keep this going for ever.
+  int passes = group ? group->GetSize() : 0;
+  while (group != nullptr && passes-- > 0) {
+    COptionUI* next = nullptr;
+    for (int i = 0; i < group->GetSize() && next == nullptr; ++i) {
+      auto* member = static_cast<COptionUI*>(group->GetAt(i));
+      if (member == this || !member->IsSelected()) continue;
+      // Members sharing this option's non-empty group type may be selected together.
+      if (exclusive_type != nullptr && !exclusive_type->IsEmpty() &&
+          exclusive_type->CompareNoCase(member->GetGroupType()) == 0) {
+        continue;
+      }
+      next = member;
+    }
+    if (next == nullptr) break;
+    next->Selected(false, notify);
+    if (watch.HasLeft()) return false;
+    group = manager_->GetOptionGroup(group_name.GetData());
+  }
+  return true;
 }
 
 const wchar_t* COptionUI::GetSelectedStateImage() const {
@@ -280,19 +292,7 @@ void CCheckBoxUI::Selected(bool selected, bool notify) {
       Invalidate();
       return;
     }
-    CControlWatchUI watch(this);
-    const CUIString name = group_name;
-    CUIPtrArray* group = manager_->GetOptionGroup(name.GetData());
-    const CUIPtrArray members = group ? *group : CUIPtrArray();
-    for (int i = 0; i < members.GetSize(); ++i) {
-      auto* member = static_cast<COptionUI*>(members.GetAt(i));
-      if (member == this) continue;
-      // An earlier member's handler may have removed or deleted this one.
-      group = manager_->GetOptionGroup(name.GetData());
-      if (group == nullptr || group->Find(member) < 0) continue;
-      member->Selected(false, notify);
-      if (watch.HasLeft()) return;
-    }
+    if (!UnselectOthersInGroup(group_name, nullptr, notify)) return;
   }
   if (manager_ && notify) {
     CControlWatchUI watch(this);

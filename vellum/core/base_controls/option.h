@@ -61,6 +61,14 @@ class COptionUI : public CButtonUI {
   void SetSelectedFont(int index);
 
  protected:
+  // Unselects the other selected members of the group, but for those of a non-empty group type
+  // equal to exclusive_type when one is given. Their "selectchanged" handlers may change the group
+  // or delete members, so the group is looked at again after each; only selected members are
+  // touched, so selecting one option of a large group costs one pass. False when this option left
+  // its window meanwhile.
+  bool UnselectOthersInGroup(const CUIString& group_name, const CUIString* exclusive_type,
+                             bool notify);
+
   bool selected_ = false;
   int selected_font_ = -1;
   DWORD selected_bk_color_ = 0;
