@@ -60,6 +60,11 @@ void CListBodyUI::ForgetMeasure(CControlUI* row) {
     const int index = item ? item->GetIndex() : -1;
     if (index >= 0 && index < measured_count_ && rows_[index].control == row) {
       rows_[index].measure_serial = 0;
+      if (forgotten_rows_.size() < kFewForgottenRows) {
+        forgotten_rows_.push_back(index);
+      } else {
+        many_forgotten_ = true;
+      }
       return;
     }
   }
@@ -146,6 +151,8 @@ void CListBodyUI::RemoveAll() {
   recorded_count_ = 0;
   records_in_step_ = true;
   unmeasured_.clear();
+  forgotten_rows_.clear();
+  plain_stack_ = false;
 }
 
 bool CListBodyUI::SetItemIndex(CControlUI* control, int index) {
@@ -321,98 +328,13 @@ void CListBodyUI::SetPos(RECT rect, bool invalidate) {
   record_of_.clear();
   const bool same_pass = scroll_bar_depth_ > 0 ||
                          (owner_ && owner_->in_layout_ && owner_->layout_serial_ == measured_serial_);
-  const bool measures_stand = same_pass && heights_ignore_width_ && !measure_dropped_ &&
-                              measured_version_ == children_version_ && recorded_count_ == count;
   if (owner_) measured_serial_ = owner_->layout_serial_;
   const int child_padding = GetChildPadding();
   bool in_sight_only = tiles_per_line == 0;
-  int adjustable = 0;
-  int cy_fixed = 0;
-  int stacked_count = 0;
-  // Taken before measuring: a row that changes while it is measured is measured next time.
-  std::unordered_set<const CControlUI*> unmeasured;
-  bool unscaled = true;
-  if (!measures_stand) {
-    if (!records_in_step_) BringRecordsInStep(count);
-    if (static_cast<int>(rows_.size()) < count) rows_.resize(count);
-    const TMeasureBasis basis = CurrentMeasureBasis();
-    if (!(basis == measure_basis_)) {
-      measure_basis_ = basis;
-      ForgetAllMeasures();
-    }
-    heights_ignore_width_ = true;
-    unscaled = basis.scale == 100;
-    unmeasured.swap(unmeasured_);
-    measure_dropped_ = false;
-  }
-  // One pass over the records measures what must be and sums up the stack.
-  for (int i = 0; i < count; ++i) {
-    TRowRecord& record = rows_[i];
-    if (!measures_stand) {
-      auto* row = static_cast<CControlUI*>(items_[i]);
-      const bool holds = i < measured_count_ && record.control == row && record.keeps_measure &&
-                         record.measure_serial == measure_serial_ &&
-                         (unmeasured.empty() || unmeasured.count(row) == 0);
-      if (!holds) MeasureRow(i, row, available, unscaled);
-      if (record.kind == TRowRecord::kStacked && !record.height_ignores_width) {
-        heights_ignore_width_ = false;
-      }
-    }
-    if (record.kind != TRowRecord::kStacked) {
-      in_sight_only = false;
-      continue;
-    }
-    if (!record.list_row ||
-        (record.tiles_when_fixed_width && record.control->GetFixedWidth() > 0)) {
-      in_sight_only = false;
-    }
-    if (record.adjustable) ++adjustable;
-    cy_fixed += record.height + record.pad_top + record.pad_bottom;
-    ++stacked_count;
-  }
-  measured_count_ = count;
-  if (stacked_count > 0) cy_fixed += (stacked_count - 1) * child_padding;
-  const int share = adjustable > 0 ? std::max<int>(0, (available.cy - cy_fixed) / adjustable) : 0;
-
-  // Stacking, relative to the content area's top with nothing scrolled.
-  int y = 0;
   int cy_needed = 0;
-  int adjustable_seen = 0;
-  int cy_fixed_remaining = cy_fixed;
-  int stacked = 0;
-  int previous_top = INT_MIN;
-  int previous_bottom = INT_MIN;
-  for (int i = 0; i < count; ++i) {
-    TRowRecord& record = rows_[i];
-    if (record.kind != TRowRecord::kStacked) continue;
-    if (stacked > 0) cy_fixed_remaining -= child_padding;
-    cy_fixed_remaining -= record.pad_top + record.pad_bottom;
-    int height = record.height;
-    if (record.adjustable) {
-      ++adjustable_seen;
-      height = share;
-      if (adjustable_seen == adjustable) {
-        height = std::max<int>(
-            0, content_height - y - record.pad_top - record.pad_bottom - cy_fixed_remaining);
-      }
-      height = std::max<int>(height, record.control->GetMinHeight());
-      height = std::min<int>(height, record.control->GetMaxHeight());
-    } else {
-      cy_fixed_remaining -= height;
-    }
-    height = std::max<int>(height, 0);
-    record.top = y + record.pad_top;
-    record.bottom = record.top + height;
-    record.placed_generation = 0;
-    if (record.top < previous_top || record.bottom < previous_bottom) in_sight_only = false;
-    previous_top = record.top;
-    previous_bottom = record.bottom;
-
-    y += height + record.pad_top + record.pad_bottom + child_padding;
-    cy_needed += height + record.pad_top + record.pad_bottom;
-    ++stacked;
+  if (!in_sight_only || !RestackChangedRows(available, child_padding, &cy_needed)) {
+    cy_needed = MeasureAndStack(available, child_padding, content_height, same_pass, &in_sight_only);
   }
-  if (stacked > 0) cy_needed += (stacked - 1) * child_padding;
   if (tiles_per_line > 0) {
     cy_needed = static_cast<CControlUI*>(items_[0])->GetFixedHeight() *
                 ((count - 1) / tiles_per_line + 1);
@@ -450,7 +372,189 @@ void CListBodyUI::SetPos(RECT rect, bool invalidate) {
   measured_version_ = children_version_;
 }
 
+bool CListBodyUI::PlainStackedRow(const TRowRecord& record) {
+  return record.kind == TRowRecord::kStacked && !record.adjustable && record.list_row &&
+         record.keeps_measure && record.height_ignores_width && record.pad_top >= 0 &&
+         record.pad_bottom >= 0 &&
+         !(record.tiles_when_fixed_width && record.control->GetFixedWidth() > 0);
+}
+
+int CListBodyUI::ExtentOf(const TRowRecord& record) {
+  return std::max<int>(record.height, 0) + record.pad_top + record.pad_bottom;
+}
+
+int CListBodyUI::MeasureAndStack(SIZE available, int child_padding, int content_height,
+                                 bool same_pass, bool* in_sight_only) {
+  const int count = items_.GetSize();
+  const bool measures_stand = same_pass && heights_ignore_width_ && !measure_dropped_ &&
+                              measured_version_ == children_version_ && recorded_count_ == count;
+  int adjustable = 0;
+  int cy_fixed = 0;
+  int stacked_count = 0;
+  // Taken before measuring: a row that changes while it is measured is measured next time.
+  std::unordered_set<const CControlUI*> unmeasured;
+  bool unscaled = true;
+  if (!measures_stand) {
+    if (!records_in_step_) BringRecordsInStep(count);
+    if (static_cast<int>(rows_.size()) < count) rows_.resize(count);
+    const TMeasureBasis basis = CurrentMeasureBasis();
+    if (!(basis == measure_basis_)) {
+      measure_basis_ = basis;
+      ForgetAllMeasures();
+    }
+    heights_ignore_width_ = true;
+    unscaled = basis.scale == 100;
+    unmeasured.swap(unmeasured_);
+    measure_dropped_ = false;
+    forgotten_rows_.clear();
+    many_forgotten_ = false;
+  }
+  // One pass over the records measures what must be and sums up the stack.
+  bool plain = child_padding >= 0;
+  int plain_total = 0;
+  for (int i = 0; i < count; ++i) {
+    TRowRecord& record = rows_[i];
+    if (!measures_stand) {
+      auto* row = static_cast<CControlUI*>(items_[i]);
+      const bool holds = i < measured_count_ && record.control == row && record.keeps_measure &&
+                         record.measure_serial == measure_serial_ &&
+                         (unmeasured.empty() || unmeasured.count(row) == 0);
+      if (!holds) MeasureRow(i, row, available, unscaled);
+      if (record.kind == TRowRecord::kStacked && !record.height_ignores_width) {
+        heights_ignore_width_ = false;
+      }
+    }
+    if (record.kind != TRowRecord::kStacked) {
+      *in_sight_only = false;
+      plain = false;
+      continue;
+    }
+    if (!record.list_row ||
+        (record.tiles_when_fixed_width && record.control->GetFixedWidth() > 0)) {
+      *in_sight_only = false;
+    }
+    if (plain) {
+      plain = PlainStackedRow(record);
+      plain_total += ExtentOf(record);
+    }
+    if (record.adjustable) ++adjustable;
+    cy_fixed += record.height + record.pad_top + record.pad_bottom;
+    ++stacked_count;
+  }
+  measured_count_ = count;
+  laid_measure_serial_ = measure_serial_;
+  stack_padding_ = child_padding;
+  plain_stack_ = plain && *in_sight_only;
+  if (plain_stack_) {
+    // Rows of fixed heights and no negative spacing stand in order whatever their heights, and
+    // only the ones in sight are placed: the tops are worked out as far as placing reaches.
+    stack_total_ = plain_total;
+    stacked_valid_ = 0;
+    stack_y_ = 0;
+    return count > 0 ? plain_total + (count - 1) * child_padding : 0;
+  }
+  if (stacked_count > 0) cy_fixed += (stacked_count - 1) * child_padding;
+  const int share = adjustable > 0 ? std::max<int>(0, (available.cy - cy_fixed) / adjustable) : 0;
+
+  // Stacking, relative to the content area's top with nothing scrolled.
+  int y = 0;
+  int cy_needed = 0;
+  int adjustable_seen = 0;
+  int cy_fixed_remaining = cy_fixed;
+  int stacked = 0;
+  int previous_top = INT_MIN;
+  int previous_bottom = INT_MIN;
+  for (int i = 0; i < count; ++i) {
+    TRowRecord& record = rows_[i];
+    if (record.kind != TRowRecord::kStacked) continue;
+    if (stacked > 0) cy_fixed_remaining -= child_padding;
+    cy_fixed_remaining -= record.pad_top + record.pad_bottom;
+    int height = record.height;
+    if (record.adjustable) {
+      ++adjustable_seen;
+      height = share;
+      if (adjustable_seen == adjustable) {
+        height = std::max<int>(
+            0, content_height - y - record.pad_top - record.pad_bottom - cy_fixed_remaining);
+      }
+      height = std::max<int>(height, record.control->GetMinHeight());
+      height = std::min<int>(height, record.control->GetMaxHeight());
+    } else {
+      cy_fixed_remaining -= height;
+    }
+    height = std::max<int>(height, 0);
+    record.top = y + record.pad_top;
+    record.bottom = record.top + height;
+    record.placed_generation = 0;
+    if (record.top < previous_top || record.bottom < previous_bottom) *in_sight_only = false;
+    previous_top = record.top;
+    previous_bottom = record.bottom;
+
+    y += height + record.pad_top + record.pad_bottom + child_padding;
+    cy_needed += height + record.pad_top + record.pad_bottom;
+    ++stacked;
+  }
+  if (stacked > 0) cy_needed += (stacked - 1) * child_padding;
+  stacked_valid_ = count;
+  return cy_needed;
+}
+
+bool CListBodyUI::RestackChangedRows(SIZE available, int child_padding, int* cy_needed) {
+  // Only the rows that said they changed are measured again, when nothing else changed since the
+  // last layout left a plain stack: no row added, removed or moved, no measure dropped for all.
+  const int count = items_.GetSize();
+  if (!plain_stack_ || many_forgotten_ || child_padding != stack_padding_ || !records_in_step_ ||
+      !unmeasured_.empty() || count != recorded_count_ || count != measured_count_ ||
+      measured_version_ != children_version_ || measure_serial_ != laid_measure_serial_ ||
+      !(CurrentMeasureBasis() == measure_basis_)) {
+    return false;
+  }
+  // Taken before measuring: a row that changes while it is measured is measured next time.
+  std::vector<int> changed;
+  changed.swap(forgotten_rows_);
+  measure_dropped_ = false;
+  const bool unscaled = measure_basis_.scale == 100;
+  int first_changed = count;
+  for (int index : changed) {
+    if (index >= count) {
+      measure_dropped_ = true;
+      return false;
+    }
+    TRowRecord& record = rows_[index];
+    if (record.measure_serial == measure_serial_) continue;  // named twice
+    auto* row = static_cast<CControlUI*>(items_[index]);
+    const int before = ExtentOf(record);
+    if (record.control == row) MeasureRow(index, row, available, unscaled);
+    if (record.control != row || !PlainStackedRow(record)) {
+      // The whole list is measured and stacked instead; what was measured here stands.
+      measure_dropped_ = true;
+      return false;
+    }
+    stack_total_ += ExtentOf(record) - before;
+    first_changed = std::min(first_changed, index);
+  }
+  if (first_changed < stacked_valid_) {
+    stacked_valid_ = first_changed;
+    stack_y_ = first_changed == 0 ? 0
+                                  : rows_[first_changed - 1].bottom +
+                                        rows_[first_changed - 1].pad_bottom + stack_padding_;
+  }
+  *cy_needed = count > 0 ? stack_total_ + (count - 1) * child_padding : 0;
+  return true;
+}
+
+void CListBodyUI::StackRecordsUpTo(int end) {
+  end = std::min(end, recorded_count_);
+  while (stacked_valid_ < end) {
+    TRowRecord& record = rows_[stacked_valid_++];
+    record.top = stack_y_ + record.pad_top;
+    record.bottom = record.top + std::max<int>(record.height, 0);
+    stack_y_ = record.bottom + record.pad_bottom + stack_padding_;
+  }
+}
+
 void CListBodyUI::PlaceRow(int index) {
+  StackRecordsUpTo(index + 1);
   TRowRecord& record = rows_[index];
   CControlUI* row = record.control;
   const RECT pad = row->GetPadding();
@@ -463,12 +567,31 @@ void CListBodyUI::PlaceRow(int index) {
   row->SetPos(RECT{left, top, left + width, top + (record.bottom - record.top)}, false);
 }
 
-void CListBodyUI::FindRowsInSight(int* first, int* end) const {
-  // The rows are stacked in order, so both ends are found by halving.
-  const LONG top = applied_scroll_.cy;
-  const LONG bottom = top + content_height_;
+void CListBodyUI::FindRowsInSight(int* first, int* end) {
+  FindRowsBetween(applied_scroll_.cy, applied_scroll_.cy + content_height_, first, end);
+}
+
+void CListBodyUI::GetPaintRun(const RECT& paint, int* first, int* end) {
+  if (!placing_in_sight_ || !RowsUnchanged()) {
+    CVerticalLayoutUI::GetPaintRun(paint, first, end);
+    return;
+  }
+  // The records say where each row is or will be placed: reading the rows' own rectangles would
+  // place and stack rows far out of the band.
+  const LONG origin = content_origin_.y - applied_scroll_.cy;
+  FindRowsBetween(paint.top - origin, paint.bottom - origin, first, end);
+}
+
+void CListBodyUI::FindRowsBetween(LONG top, LONG bottom, int* first, int* end) {
+  // The rows are stacked in order, so both ends are found by halving, among the rows stacked up to
+  // the first one that starts below the band.
+  while (stacked_valid_ < recorded_count_ &&
+         (stacked_valid_ == 0 || rows_[stacked_valid_ - 1].top < bottom)) {
+    StackRecordsUpTo(stacked_valid_ + 1);
+  }
+  const int stacked = std::min(stacked_valid_, recorded_count_);
   int low = 0;
-  int high = recorded_count_;
+  int high = stacked;
   while (low < high) {
     const int middle = low + (high - low) / 2;
     if (rows_[middle].bottom <= top) {
@@ -478,7 +601,7 @@ void CListBodyUI::FindRowsInSight(int* first, int* end) const {
     }
   }
   *first = low;
-  high = recorded_count_;
+  high = stacked;
   while (low < high) {
     const int middle = low + (high - low) / 2;
     if (rows_[middle].top < bottom) {

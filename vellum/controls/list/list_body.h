@@ -111,10 +111,30 @@ class CListBodyUI : public CVerticalLayoutUI {
   void PlaceOwedRow(CControlUI* row, int index);
   // Rows of the list answer their numbers through this: the list numbers them only when read.
   void BringRowNumbersUpToDate(int known) const;
+  // Whether the record is a row of this family with a height of its own and no negative spacing,
+  // which can be stacked in order without looking at its neighbours.
+  static bool PlainStackedRow(const TRowRecord& record);
+  // The height a stacked row takes, its padding included.
+  static int ExtentOf(const TRowRecord& record);
+  // Measures the rows whose measures do not stand and stacks every row; returns the height the
+  // rows need and clears *in_sight_only when some row must be placed wherever it is.
+  int MeasureAndStack(SIZE available, int child_padding, int content_height, bool same_pass,
+                      bool* in_sight_only);
+  // After a layout that left a plain stack, measures only the rows that said they changed and
+  // restacks from the first of them; false when anything else changed, the whole list then being
+  // measured and stacked.
+  bool RestackChangedRows(SIZE available, int child_padding, int* cy_needed);
+  // Works out the tops and bottoms of the records up to end, from where the last stacking stopped.
+  void StackRecordsUpTo(int end);
   // Places the row of the last layout at index for the current scroll position.
   void PlaceRow(int index);
   // The rows of the last layout that reach into the content area at the current scroll position.
-  void FindRowsInSight(int* first, int* end) const;
+  void FindRowsInSight(int* first, int* end);
+  // While only the rows in sight are placed, the rows a paint meets are found in the records.
+  void GetPaintRun(const RECT& paint, int* first, int* end) override;
+  // The rows of the last layout that reach into the band [top, bottom), relative to the content
+  // area's top with nothing scrolled.
+  void FindRowsBetween(LONG top, LONG bottom, int* first, int* end);
   // Whether the rows are still those of the last layout, none moved by anyone else since.
   bool RowsUnchanged() const { return children_version_ == rows_unchanged_version_; }
   // Records that the rows are in step with the last layout and, by it, stacked in order.
@@ -137,6 +157,21 @@ class CListBodyUI : public CVerticalLayoutUI {
   unsigned measure_serial_ = 1;
   // A row's measure was dropped since the last measuring.
   bool measure_dropped_ = false;
+  // The records whose measures were dropped one by one since the last measuring, while in step,
+  // up to a few; past them only the flag says so.
+  static constexpr size_t kFewForgottenRows = 64;
+  std::vector<int> forgotten_rows_;
+  bool many_forgotten_ = false;
+  // The measure serial of the last measuring: another means every measure was dropped since.
+  unsigned laid_measure_serial_ = 0;
+  // The last layout stacked only plain rows (see PlainStackedRow), each in sight placed alone; the
+  // records [0, stacked_valid_) hold their tops, and the next row starts at stack_y_.
+  bool plain_stack_ = false;
+  int stacked_valid_ = 0;
+  int stack_y_ = 0;
+  int stack_padding_ = 0;
+  // The heights of the plain stack's rows, padding included, without the space between them.
+  int stack_total_ = 0;
   // Records by control, built when a row's own index does not find it.
   std::unordered_map<const CControlUI*, int> record_of_;
   // The measures may be reused by a layout nested in this one's scroll bar placement, or by the

@@ -170,7 +170,7 @@ class CContainerUI : public CControlUI, public IContainerUI {
   // places run in rows (tops and bottoms never decrease in list order, as the box and tile layouts
   // place them), only those whose rows cross paint's band, found by halving. A repaint of one
   // control then costs the same however many children there are.
-  void GetPaintRun(const RECT& paint, int* first, int* end);
+  virtual void GetPaintRun(const RECT& paint, int* first, int* end);
 
   CUIPtrArray items_;
   bool children_in_rows_ = false;

@@ -459,6 +459,76 @@ TEST(ListBodyMeasures, EveryKindOfSizeChangeIsTakenUpByTheNextLayout) {
   }
 }
 
+// The colour of column 50 of a painting of the list, row by row, against where the model puts the
+// rows: the first pixel row that differs, or empty.
+std::wstring FirstMispaintedLine(LongList& l) {
+  Surface surface(kWidth, kHeight, 0);
+  l.list->Paint(surface.dc(), RECT{0, 0, kWidth, kHeight});
+  GdiFlush();
+  const StackModel model = ModelStack(l.list);
+  for (int y = 0; y < kHeight; ++y) {
+    DWORD want = kBackground;
+    for (const auto& place : model.places) {
+      if (y >= place.second.first && y < place.second.second) want = kRowColor;
+    }
+    if ((surface.At(50, y) | 0xFF000000) != want) return L"line " + std::to_wstring(y);
+  }
+  return L"";
+}
+
+TEST(ListBodyMeasures, RowsBelowAChangedRowPaintWhereTheyNowStand) {
+  // A layout after a few rows changed measures only those rows, and the rows below them take their
+  // new places as far as placing and painting reach: painted and read, every row must stand where a
+  // fresh measure of all rows puts it. Rows 16-22 are in sight.
+  struct Case {
+    const char* name;
+    void (*change)(LongList&);
+  };
+  const Case cases[] = {
+      {"a taller row in sight", [](LongList& l) { l.rows[18]->SetFixedHeight(47); }},
+      {"a shorter row above the sight", [](LongList& l) { l.rows[3]->SetFixedHeight(4); }},
+      {"the same row twice", [](LongList& l) {
+         l.rows[18]->SetFixedHeight(47);
+         l.rows[18]->SetFixedHeight(5);
+       }},
+      {"two rows over two layouts, the later one higher up",
+       [](LongList& l) {
+         l.rows[20]->SetFixedHeight(40);
+         l.Layout();
+         ASSERT_EQ(FirstMispaintedLine(l), L"");
+         l.rows[2]->SetFixedHeight(30);
+       }},
+      {"a row far below, read, then one in sight",
+       [](LongList& l) {
+         l.rows[250]->SetFixedHeight(50);
+         l.Layout();
+         ASSERT_EQ(FirstRowOffModel(l.list), L"");
+         l.rows[17]->SetFixedHeight(12);
+       }},
+      {"a hundred rows at once",
+       [](LongList& l) {
+         for (int i = 0; i < 100; ++i) l.rows[i]->SetFixedHeight(HeightOf(i) + 3);
+       }},
+      {"a row with negative padding",
+       [](LongList& l) { l.rows[18]->SetPadding(RECT{0, -5, 0, 0}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LongList l(300);
+    l.list->SetBkColor(kBackground);
+    l.list->SetScrollPos(SIZE{0, 400});
+    ASSERT_EQ(FirstMispaintedLine(l), L"");
+    c.change(l);
+    l.Layout();
+    EXPECT_EQ(FirstMispaintedLine(l), L"");
+    EXPECT_EQ(FirstRowOffModel(l.list), L"");
+    EXPECT_EQ(l.list->GetScrollRange().cy, ModelStack(l.list).height - kHeight);
+    l.list->SetScrollPos(SIZE{0, 2500});
+    EXPECT_EQ(FirstMispaintedLine(l), L"");
+    EXPECT_EQ(FirstRowOffModel(l.list), L"");
+  }
+}
+
 TEST(ListBodyMeasures, ARowChangedOutOfSightStandsRightWhenScrolledTo) {
   LongList l(300);
   ASSERT_EQ(l.list->GetScrollPos().cy, 0);
