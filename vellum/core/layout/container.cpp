@@ -1,9 +1,11 @@
 #include "vellum/core/layout/container.h"
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "vellum/core/manager/paint_manager.h"
+#include "vellum/core/markup/dialog_builder.h"
 #include "vellum/core/render/render_engine.h"
 #include "vellum/core/base_controls/scroll_bar.h"
 
@@ -226,6 +228,9 @@ void CContainerUI::TakeBackLent(CControlUI* child, CControlUI* lender, bool rejo
 
 void CContainerUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
   ++children_version_;
+  // The child layouts among the children build their files as they join: from one count.
+  std::optional<CIncludeAttachScope> includes;
+  if (init && manager != nullptr) includes.emplace();
   for (int i = 0; i < items_.GetSize(); ++i) {
     static_cast<CControlUI*>(items_[i])->SetManager(manager, this, init);
   }

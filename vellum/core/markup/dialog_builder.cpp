@@ -69,6 +69,12 @@ std::shared_ptr<int>& IncludeCountInProgress() {
   return count;
 }
 
+// How many attach scopes are open on this thread.
+int& AttachScopeDepth() {
+  static thread_local int depth = 0;
+  return depth;
+}
+
 }  // namespace
 
 CIncludeBudget::CIncludeBudget(std::shared_ptr<int> rest) {
@@ -81,7 +87,17 @@ CIncludeBudget::CIncludeBudget(std::shared_ptr<int> rest) {
 }
 
 CIncludeBudget::~CIncludeBudget() {
-  if (started_here_) IncludeCountInProgress().reset();
+  // Within an attach the count stays for the other child layouts joining with this one.
+  if (started_here_ && AttachScopeDepth() == 0) IncludeCountInProgress().reset();
+}
+
+CIncludeAttachScope::CIncludeAttachScope() {
+  outermost_ = AttachScopeDepth()++ == 0 && IncludeCountInProgress() == nullptr;
+}
+
+CIncludeAttachScope::~CIncludeAttachScope() {
+  --AttachScopeDepth();
+  if (outermost_) IncludeCountInProgress().reset();
 }
 
 bool CIncludeBudget::Take() {

@@ -106,4 +106,19 @@ class CIncludeBudget {
   bool started_here_ = false;
 };
 
+// Held while a tree joins a window. The child layouts in it build their files as they join, each
+// from the count of the skin that made it; one joining again (a moved tree, a drop-down that shows
+// borrowed rows) has no such count left, and without this every one of them would start a whole
+// count of its own. Under the scope they all take from one.
+class CIncludeAttachScope {
+ public:
+  CIncludeAttachScope();
+  ~CIncludeAttachScope();
+  CIncludeAttachScope(const CIncludeAttachScope&) = delete;
+  CIncludeAttachScope& operator=(const CIncludeAttachScope&) = delete;
+
+ private:
+  bool outermost_ = false;
+};
+
 }  // namespace Vellum

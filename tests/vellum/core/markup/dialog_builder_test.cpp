@@ -437,6 +437,32 @@ TEST_F(SkinBuilderTest, AChildLayoutBuildsItsFileEachTimeItIsAttached) {
   }
 }
 
+TEST_F(SkinBuilderTest, ChildLayoutsThatJoinAWindowTogetherShareOneCount) {
+  // Each child layout of a moved tree builds its file again; without a count left from the skin
+  // that made it, each would start a whole count of its own, and twenty of a file that includes
+  // itself twice would build twenty times as many documents as one skin may.
+  WriteFile(L"wb_fan.xml",
+            "<Window><VerticalLayout><Include source=\"wb_fan.xml\"/>"
+            "<Include source=\"wb_fan.xml\"/></VerticalLayout></Window>");
+  constexpr int kLayouts = 20;
+  std::wstring skin = L"<Window><VerticalLayout><VerticalLayout name=\"a\">";
+  for (int i = 0; i < kLayouts; ++i) skin += L"<ChildLayout xmlfile=\"wb_fan.xml\"/>";
+  skin += L"</VerticalLayout><VerticalLayout name=\"b\"/></VerticalLayout></Window>";
+  CControlUI* root = Build(skin.c_str());
+  ASSERT_NE(root, nullptr);
+  auto* moved = manager_.FindControl(L"a");
+  auto* holder = static_cast<CContainerUI*>(manager_.FindControl(L"b"));
+  ASSERT_NE(moved, nullptr);
+  ASSERT_NE(holder, nullptr);
+  EXPECT_EQ(CountBelow(moved), kLayouts + CSkinBuilder::kMaxIncludes);
+  static_cast<CContainerUI*>(root)->SetAutoDestroy(false);
+  ASSERT_TRUE(static_cast<CContainerUI*>(root)->Remove(moved));
+  const DWORD started = GetTickCount();
+  ASSERT_TRUE(holder->Add(moved));
+  EXPECT_EQ(CountBelow(moved), kLayouts + CSkinBuilder::kMaxIncludes);
+  EXPECT_LT(GetTickCount() - started, 5000u);
+}
+
 TEST_F(SkinBuilderTest, ValuesThatSizeMemoryOrDrawingAreClamped) {
   CControlUI* root = Build(
       L"<Window size=\"2147483647,4294967295\" mininfo=\"-5,99999999\" maxinfo=\"1048576,1\" "
