@@ -289,12 +289,21 @@ class Generator {
         const int n = Below(4);
         for (int i = 0; i < n; ++i) {
           const Attribute& a = kAttributes[Below(sizeof(kAttributes) / sizeof(kAttributes[0]))];
-          list += std::string(i ? "," : "") + a.name + "=&quot;" + Escape(Value(a.kind == kList ? kInt : a.kind)) + "&quot;";
+          list += std::string(i ? "," : "") + a.name + "=&quot;" + Escape(a.kind == kList ? Int() : AttributeValue(a)) + "&quot;";
         }
         return list;
       }
     }
     return "";
+  }
+  // Wine's date-time picker has room for a few dozen fields of its format and overwrites its heap
+  // past them (it says so itself: "out of memory; should reallocate. crash ahead."); the platform's
+  // own picker takes any length. Formats stay within what Wine can show, so that the runs go on
+  // past it to faults of the framework.
+  std::string AttributeValue(const Attribute& a) {
+    std::string value = Value(a.kind);
+    if (std::strcmp(a.name, "timeformat") == 0 && value.size() > 24) value.resize(24);
+    return value;
   }
   static std::string Escape(const std::string& text) {
     std::string out;
@@ -320,7 +329,7 @@ class Generator {
     const int attributes = Below(Chance(10) ? 40 : 8);
     for (int i = 0; i < attributes; ++i) {
       const Attribute& a = kAttributes[Below(sizeof(kAttributes) / sizeof(kAttributes[0]))];
-      xml += std::string(" ") + a.name + "=\"" + Escape(Value(a.kind)) + "\"";
+      xml += std::string(" ") + a.name + "=\"" + Escape(AttributeValue(a)) + "\"";
     }
     if (--*budget <= 0 || depth > 60) return xml + "/>";
     int children = Below(4);
