@@ -22,6 +22,7 @@
 #include "vellum/controls/edit/edit.h"
 #include "vellum/controls/list/list.h"
 #include "vellum/controls/list/list_element.h"
+#include "vellum/controls/menu/menu.h"
 #include "vellum/core/base/ui_delegate.h"
 #include "vellum/core/base_controls/button.h"
 #include "vellum/core/base_controls/option.h"
@@ -580,6 +581,33 @@ TEST(HandlerChangesTree, ALayoutWhoseSizeHandlerDeletesItStopsPlacing) {
     Poisoned<CControlUI>::FreeAll();
     HostWindow::FreeAll();
   }
+}
+
+// A menu item keeps its sub-items out of its child list while it lays itself out, and puts them
+// back afterwards: not into an item that its own size handler deleted meanwhile.
+TEST(HandlerChangesTree, AMenuItemWhoseSizeHandlerDeletesItGetsNothingPutBack) {
+  HostWindow* window = OpenWindow(20);
+  ASSERT_NE(window, nullptr);
+  HWND hwnd = window->GetHWND();
+  Paint(hwnd);
+  CContainerUI* root = window->Root();
+  auto* menu = new CMenuUI();
+  menu->SetFixedHeight(100);
+  root->Add(menu);
+  auto* item = new Poisoned<CMenuElementUI>();
+  item->Add(new CControlUI());       // its own child
+  item->Add(new CMenuElementUI());  // a sub-item
+  menu->Add(item);
+  DeleteOnSize deleter(menu, item);
+  item->OnSize += CDelegate<DeleteOnSize>(&deleter, &DeleteOnSize::OnSize);
+  root->SetPos(root->GetPos(), false);
+  EXPECT_EQ(deleter.deleted(), 1);
+  EXPECT_TRUE(Poisoned<CMenuElementUI>::Untouched()) << "the sub-items were put back into it";
+  EXPECT_EQ(menu->GetCount(), 0);
+  ::DestroyWindow(hwnd);
+  PumpFor(10);
+  Poisoned<CMenuElementUI>::FreeAll();
+  HostWindow::FreeAll();
 }
 
 }  // namespace

@@ -164,9 +164,14 @@ bool CMenuUI::SetItemIndex(CControlUI* control, int index) {
 
 // ---- CMenuElementUI -----------------------------------------------------------------------------
 
+// The item's own children stand alone in its child list for the length of a call into the list
+// element's code, which would otherwise place, hit-test or paint the sub-items (another window's)
+// as well. That code may run application handlers (a size handler) that add or remove the item's
+// own children, or delete the item: afterwards the sub-items go back among the children as they are
+// then, and nothing is written into an item that died.
 class CMenuElementUI::COwnChildrenOnly {
  public:
-  explicit COwnChildrenOnly(CMenuElementUI* item) : item_(item) {
+  explicit COwnChildrenOnly(CMenuElementUI* item) : item_(item), watch_(item) {
     for (int i = 0; i < item->items_.GetSize(); ++i) {
       if (IsMenuItem(static_cast<CControlUI*>(item->items_[i]))) {
         swapped_ = true;
@@ -175,20 +180,37 @@ class CMenuElementUI::COwnChildrenOnly {
     }
     if (!swapped_) return;
     saved_ = item->items_;
+    sub_item_.reserve(static_cast<size_t>(saved_.GetSize()));
     item->items_.Empty();
     for (int i = 0; i < saved_.GetSize(); ++i) {
-      if (!IsMenuItem(static_cast<CControlUI*>(saved_[i]))) item->items_.Add(saved_[i]);
+      sub_item_.push_back(IsMenuItem(static_cast<CControlUI*>(saved_[i])));
+      if (!sub_item_.back()) item->items_.Add(saved_[i]);
     }
   }
   ~COwnChildrenOnly() {
-    if (swapped_) item_->items_ = saved_;
+    if (!swapped_ || !watch_.IsAlive()) return;
+    // The own children in the order they have now, each sub-item back in its old place among
+    // them; own children added meanwhile come last.
+    const CUIPtrArray own = item_->items_;
+    item_->items_.Empty();
+    int next_own = 0;
+    for (int i = 0; i < saved_.GetSize(); ++i) {
+      if (sub_item_[static_cast<size_t>(i)]) {
+        item_->items_.Add(saved_[i]);
+      } else if (next_own < own.GetSize()) {
+        item_->items_.Add(own[next_own++]);
+      }
+    }
+    while (next_own < own.GetSize()) item_->items_.Add(own[next_own++]);
   }
   COwnChildrenOnly(const COwnChildrenOnly&) = delete;
   COwnChildrenOnly& operator=(const COwnChildrenOnly&) = delete;
 
  private:
   CMenuElementUI* item_;
+  CControlWatchUI watch_;
   CUIPtrArray saved_;
+  std::vector<bool> sub_item_;
   bool swapped_ = false;
 };
 
