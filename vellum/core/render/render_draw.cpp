@@ -151,10 +151,15 @@ bool RowZeroIsTop(HDC dc, DWORD* pixels, int width, int height, const std::vecto
   return true;  // only middle rows are filled: both answers write the same pixels
 }
 
-// Writes an opaque colour straight into the 32-bit DIB section selected into the DC, within its clip:
-// the pixels a GDI+ fill gives (alpha byte 0xFF), without building a GDI+ Graphics for each of the
-// many backgrounds of a paint pass. False, with nothing drawn, wherever the DC is not that plain case.
-bool FillOpaqueIntoDib(HDC dc, const RECT& rect, DWORD color) {
+// The 32-bit DIB section selected into the DC, when the DC draws on it plainly (text mapping, no moved
+// origin, so logical units are its pixels): its pixels and size. False otherwise.
+struct PlainDib {
+  DWORD* pixels;
+  int width;
+  int height;
+};
+
+bool PlainDibOf(HDC dc, PlainDib* out) {
   POINT viewport = {}, window = {};
   if (GetMapMode(dc) != MM_TEXT || GetGraphicsMode(dc) != GM_COMPATIBLE || !GetViewportOrgEx(dc, &viewport) ||
       !GetWindowOrgEx(dc, &window) || viewport.x != 0 || viewport.y != 0 || window.x != 0 || window.y != 0) {
@@ -166,25 +171,75 @@ bool FillOpaqueIntoDib(HDC dc, const RECT& rect, DWORD color) {
       dib.dsBm.bmBitsPixel != 32 || dib.dsBmih.biCompression != BI_RGB) {
     return false;
   }
-  const int width = dib.dsBm.bmWidth;
-  const int height = dib.dsBm.bmHeight < 0 ? -dib.dsBm.bmHeight : dib.dsBm.bmHeight;
-  const RECT surface = {0, 0, width, height};
+  out->pixels = static_cast<DWORD*>(dib.dsBm.bmBits);
+  out->width = dib.dsBm.bmWidth;
+  out->height = dib.dsBm.bmHeight < 0 ? -dib.dsBm.bmHeight : dib.dsBm.bmHeight;
+  return true;
+}
+
+// Writes an opaque colour straight into the 32-bit DIB section selected into the DC, within its clip:
+// the pixels a GDI+ fill gives (alpha byte 0xFF), without building a GDI+ Graphics for each of the
+// many backgrounds of a paint pass. False, with nothing drawn, wherever the DC is not that plain case.
+bool FillOpaqueIntoDib(HDC dc, const RECT& rect, DWORD color) {
+  PlainDib dib = {};
+  if (!PlainDibOf(dc, &dib)) return false;
+  const RECT surface = {0, 0, dib.width, dib.height};
   RECT area = {};
   if (!IntersectRect(&area, &rect, &surface)) return true;
   std::vector<RECT> parts;
   if (!ClippedParts(dc, area, &parts)) return false;
   if (parts.empty()) return true;
-  auto* pixels = static_cast<DWORD*>(dib.dsBm.bmBits);
   GdiFlush();
-  const bool top_down = RowZeroIsTop(dc, pixels, width, height, parts);
+  const bool top_down = RowZeroIsTop(dc, dib.pixels, dib.width, dib.height, parts);
   const DWORD value = color | 0xFF000000;
   for (const RECT& part : parts) {
     for (LONG y = part.top; y < part.bottom; ++y) {
-      DWORD* row = pixels + static_cast<size_t>(top_down ? y : height - 1 - y) * width;
+      DWORD* row = dib.pixels + static_cast<size_t>(top_down ? y : dib.height - 1 - y) * dib.width;
       std::fill(row + part.left, row + part.right, value);
     }
   }
   return true;
+}
+
+// Draws an opaque outline through GDI+ straight into the pixels of the DC's 32-bit DIB section, within
+// the DC's clip. A GDI+ drawing on a DC copies the area out and back on some systems, which costs a
+// border many times what drawing it does; an opaque pen leaves the same pixels either way. False, with
+// nothing drawn, wherever the DC is not that plain case.
+bool DrawOpaqueRectIntoDib(HDC dc, const RECT& rect, int width, DWORD color, int style) {
+  PlainDib dib = {};
+  if (!PlainDibOf(dc, &dib)) return false;
+  // Only the pixels around the outline are handed to GDI+, whose drawing takes time by the size of
+  // what it draws on; a pen, however aligned, reaches no further out than its width.
+  const RECT surface = {0, 0, dib.width, dib.height};
+  RECT reach = rect;
+  InflateRect(&reach, width + 2, width + 2);
+  RECT area = {};
+  if (!IntersectRect(&area, &reach, &surface)) return true;
+  std::vector<RECT> parts;
+  if (!ClippedParts(dc, area, &parts)) return false;
+  if (parts.empty()) return true;
+  GdiFlush();
+  const bool top_down = RowZeroIsTop(dc, dib.pixels, dib.width, dib.height, parts);
+  const INT stride = dib.width * 4;
+  const LONG first_row = top_down ? area.top : dib.height - 1 - area.top;
+  BYTE* origin = reinterpret_cast<BYTE*>(dib.pixels + static_cast<size_t>(first_row) * dib.width + area.left);
+  Gdiplus::Bitmap target(area.right - area.left, area.bottom - area.top, top_down ? stride : -stride,
+                         PixelFormat32bppARGB, origin);
+  Gdiplus::Graphics graphics(&target);
+  if (graphics.GetLastStatus() != Gdiplus::Ok) return false;
+  graphics.TranslateTransform(static_cast<Gdiplus::REAL>(-area.left), static_cast<Gdiplus::REAL>(-area.top));
+  Gdiplus::Region clip;
+  clip.MakeEmpty();
+  for (const RECT& part : parts) {
+    clip.Union(Gdiplus::Rect(part.left, part.top, part.right - part.left, part.bottom - part.top));
+  }
+  graphics.SetClip(&clip);
+  Gdiplus::Pen pen(Gdiplus::Color(static_cast<Gdiplus::ARGB>(color)), static_cast<Gdiplus::REAL>(width));
+  pen.SetAlignment(Gdiplus::PenAlignmentInset);
+  pen.SetDashStyle(static_cast<Gdiplus::DashStyle>(style));
+  return graphics.DrawRectangle(&pen, static_cast<INT>(rect.left), static_cast<INT>(rect.top),
+                                static_cast<INT>(rect.right - rect.left - 1),
+                                static_cast<INT>(rect.bottom - rect.top - 1)) == Gdiplus::Ok;
 }
 
 }  // namespace
@@ -420,6 +475,7 @@ void CRenderUI::DrawLine(HDC dc, const RECT& rect, int width, DWORD color, int s
 
 void CRenderUI::DrawRect(HDC dc, const RECT& rect, int width, DWORD color, int style) {
   if (dc == nullptr) return;
+  if ((color >> 24) == 0xFF && DrawOpaqueRectIntoDib(dc, rect, width, color, style)) return;
   Gdiplus::Graphics graphics(dc);
   Gdiplus::Pen pen(ToGdiplusColor(color), static_cast<Gdiplus::REAL>(width));
   pen.SetAlignment(Gdiplus::PenAlignmentInset);

@@ -304,6 +304,73 @@ TEST_F(RenderDrawTest, LinesAndOutlines) {
   EXPECT_EQ(surface.At(6, 10), kSentinel);
 }
 
+// An opaque outline is drawn straight into the DC's bitmap: the pixels must be those GDI+ gives
+// drawing the same pen on the DC itself, for every width and dash style, whichever row order the
+// bitmap has, within the DC's clip, and for rectangles that reach past the bitmap.
+TEST_F(RenderDrawTest, OpaqueOutlinesAreThePixelsGdiplusDrawsOnTheDC) {
+  constexpr int kWidth = 24;
+  constexpr int kHeight = 20;
+  struct Target {
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+    DWORD* pixels = nullptr;
+    Target(bool top_down, bool clipped) {
+      dc = CreateCompatibleDC(nullptr);
+      BITMAPINFO info = {};
+      info.bmiHeader.biSize = sizeof(info.bmiHeader);
+      info.bmiHeader.biWidth = kWidth;
+      info.bmiHeader.biHeight = top_down ? -kHeight : kHeight;
+      info.bmiHeader.biPlanes = 1;
+      info.bmiHeader.biBitCount = 32;
+      void* bits = nullptr;
+      bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+      old = SelectObject(dc, bitmap);
+      pixels = static_cast<DWORD*>(bits);
+      std::fill(pixels, pixels + kWidth * kHeight, kSentinel);
+      if (clipped) {
+        HRGN clip = CreateRoundRectRgn(3, 2, 20, 17, 9, 9);
+        SelectClipRgn(dc, clip);
+        DeleteObject(clip);
+      }
+    }
+    ~Target() {
+      SelectObject(dc, old);
+      DeleteObject(bitmap);
+      DeleteDC(dc);
+    }
+  };
+  const RECT rects[] = {{2, 2, 12, 10}, {1, 1, 4, 4}, {3, 3, 5, 9}, {0, 0, 1, 1}, {-3, -2, 30, 25}, {5, 4, 21, 18}};
+  for (const bool top_down : {true, false}) {
+    for (const bool clipped : {false, true}) {
+      for (const int style : {0, 1, 2, 4}) {
+        for (const int width : {1, 2, 3, 5}) {
+          for (const RECT& rect : rects) {
+            SCOPED_TRACE(testing::Message() << (top_down ? "top-down" : "bottom-up") << (clipped ? ", clipped" : "")
+                                            << ", style " << style << ", width " << width << ", rect " << rect.left
+                                            << "," << rect.top << "," << rect.right << "," << rect.bottom);
+            Target drawn(top_down, clipped);
+            Target reference(top_down, clipped);
+            CRenderUI::DrawRect(drawn.dc, rect, width, 0xFF336699, style);
+            {
+              Gdiplus::Graphics graphics(reference.dc);
+              Gdiplus::Pen pen(Gdiplus::Color(0xFF336699), static_cast<Gdiplus::REAL>(width));
+              pen.SetAlignment(Gdiplus::PenAlignmentInset);
+              pen.SetDashStyle(static_cast<Gdiplus::DashStyle>(style));
+              graphics.DrawRectangle(&pen, static_cast<INT>(rect.left), static_cast<INT>(rect.top),
+                                     static_cast<INT>(rect.right - rect.left - 1),
+                                     static_cast<INT>(rect.bottom - rect.top - 1));
+            }
+            GdiFlush();
+            const bool same = std::equal(drawn.pixels, drawn.pixels + kWidth * kHeight, reference.pixels);
+            ASSERT_TRUE(same);
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST_F(RenderDrawTest, RoundRectangleLeavesItsCornersOut) {
   Surface surface(40, 30, 0xFF000000);
   CRenderUI::DrawRoundRect(surface.dc(), RECT{0, 0, 40, 30}, 2, 16, 16, 0xFFFFFFFF);
