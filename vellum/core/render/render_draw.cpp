@@ -177,24 +177,38 @@ bool PlainDibOf(HDC dc, PlainDib* out) {
   return true;
 }
 
+// Where a drawing straight into the DC's plain DIB (PlainDibOf) lands: the part of the wanted area on
+// the bitmap, the parts of it that the DC's clip lets through (none: nothing to draw), and whether
+// memory row 0 is the top row. False where the DC is not that plain case or its clip cannot be read.
+struct DibArea {
+  PlainDib dib = {};
+  RECT area = {};
+  std::vector<RECT> parts;
+  bool top_down = true;
+};
+
+bool ClippedDibArea(HDC dc, const RECT& wanted, DibArea* out) {
+  if (!PlainDibOf(dc, &out->dib)) return false;
+  const RECT surface = {0, 0, out->dib.width, out->dib.height};
+  if (!IntersectRect(&out->area, &wanted, &surface)) return true;
+  if (!ClippedParts(dc, out->area, &out->parts)) return false;
+  if (out->parts.empty()) return true;
+  GdiFlush();
+  out->top_down = RowZeroIsTop(dc, out->dib.pixels, out->dib.width, out->dib.height, out->parts);
+  return true;
+}
+
 // Writes an opaque colour straight into the 32-bit DIB section selected into the DC, within its clip:
 // the pixels a GDI+ fill gives (alpha byte 0xFF), without building a GDI+ Graphics for each of the
 // many backgrounds of a paint pass. False, with nothing drawn, wherever the DC is not that plain case.
 bool FillOpaqueIntoDib(HDC dc, const RECT& rect, DWORD color) {
-  PlainDib dib = {};
-  if (!PlainDibOf(dc, &dib)) return false;
-  const RECT surface = {0, 0, dib.width, dib.height};
-  RECT area = {};
-  if (!IntersectRect(&area, &rect, &surface)) return true;
-  std::vector<RECT> parts;
-  if (!ClippedParts(dc, area, &parts)) return false;
-  if (parts.empty()) return true;
-  GdiFlush();
-  const bool top_down = RowZeroIsTop(dc, dib.pixels, dib.width, dib.height, parts);
+  DibArea target;
+  if (!ClippedDibArea(dc, rect, &target)) return false;
+  const PlainDib& dib = target.dib;
   const DWORD value = color | 0xFF000000;
-  for (const RECT& part : parts) {
+  for (const RECT& part : target.parts) {
     for (LONG y = part.top; y < part.bottom; ++y) {
-      DWORD* row = dib.pixels + static_cast<size_t>(top_down ? y : dib.height - 1 - y) * dib.width;
+      DWORD* row = dib.pixels + static_cast<size_t>(target.top_down ? y : dib.height - 1 - y) * dib.width;
       std::fill(row + part.left, row + part.right, value);
     }
   }
@@ -206,31 +220,26 @@ bool FillOpaqueIntoDib(HDC dc, const RECT& rect, DWORD color) {
 // border many times what drawing it does; an opaque pen leaves the same pixels either way. False, with
 // nothing drawn, wherever the DC is not that plain case.
 bool DrawOpaqueRectIntoDib(HDC dc, const RECT& rect, int width, DWORD color, int style) {
-  PlainDib dib = {};
-  if (!PlainDibOf(dc, &dib)) return false;
   // Only the pixels around the outline are handed to GDI+, whose drawing takes time by the size of
   // what it draws on; a pen, however aligned, reaches no further out than its width.
-  const RECT surface = {0, 0, dib.width, dib.height};
   RECT reach = rect;
   InflateRect(&reach, width + 2, width + 2);
-  RECT area = {};
-  if (!IntersectRect(&area, &reach, &surface)) return true;
-  std::vector<RECT> parts;
-  if (!ClippedParts(dc, area, &parts)) return false;
-  if (parts.empty()) return true;
-  GdiFlush();
-  const bool top_down = RowZeroIsTop(dc, dib.pixels, dib.width, dib.height, parts);
+  DibArea target;
+  if (!ClippedDibArea(dc, reach, &target)) return false;
+  if (target.parts.empty()) return true;
+  const PlainDib& dib = target.dib;
+  const RECT& area = target.area;
   const INT stride = dib.width * 4;
-  const LONG first_row = top_down ? area.top : dib.height - 1 - area.top;
+  const LONG first_row = target.top_down ? area.top : dib.height - 1 - area.top;
   BYTE* origin = reinterpret_cast<BYTE*>(dib.pixels + static_cast<size_t>(first_row) * dib.width + area.left);
-  Gdiplus::Bitmap target(area.right - area.left, area.bottom - area.top, top_down ? stride : -stride,
+  Gdiplus::Bitmap pixels(area.right - area.left, area.bottom - area.top, target.top_down ? stride : -stride,
                          PixelFormat32bppARGB, origin);
-  Gdiplus::Graphics graphics(&target);
+  Gdiplus::Graphics graphics(&pixels);
   if (graphics.GetLastStatus() != Gdiplus::Ok) return false;
   graphics.TranslateTransform(static_cast<Gdiplus::REAL>(-area.left), static_cast<Gdiplus::REAL>(-area.top));
   Gdiplus::Region clip;
   clip.MakeEmpty();
-  for (const RECT& part : parts) {
+  for (const RECT& part : target.parts) {
     clip.Union(Gdiplus::Rect(part.left, part.top, part.right - part.left, part.bottom - part.top));
   }
   graphics.SetClip(&clip);
