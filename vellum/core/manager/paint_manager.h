@@ -512,6 +512,8 @@ class CPaintManagerUI {
   HDC offscreen_dc_ = nullptr;
   HBITMAP offscreen_bitmap_ = nullptr;
   DWORD* offscreen_bits_ = nullptr;
+  // The client size the off-screen bitmap, and the layered background made with it, were made for.
+  SIZE offscreen_size_{0, 0};
   HDC background_dc_ = nullptr;
   HBITMAP background_bitmap_ = nullptr;
   DWORD* background_bits_ = nullptr;

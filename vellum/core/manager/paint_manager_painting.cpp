@@ -82,6 +82,12 @@ void CPaintManagerUI::HandlePaint() {
 
   RECT client{};
   ::GetClientRect(window_, &client);
+  // A window resized without a layout of its root (a hidden root lays out nothing) still has the
+  // bitmaps of its old size, which the pixel passes below would overrun: they are made anew.
+  if (offscreen_bitmap_ != nullptr &&
+      (offscreen_size_.cx != client.right - client.left || offscreen_size_.cy != client.bottom - client.top)) {
+    DeleteOffscreen();
+  }
   bool laid_out = false;
   if (update_needed_) {
     update_needed_ = false;
@@ -152,6 +158,7 @@ void CPaintManagerUI::HandlePaint() {
     // Top-down: row y of the client area is row y of the pixels.
     offscreen_bitmap_ = CRenderUI::Create32BitDib(paint_dc_, width, -height, &bits);
     offscreen_bits_ = reinterpret_cast<DWORD*>(bits);
+    offscreen_size_ = SIZE{width, height};
     if (offscreen_dc_ == nullptr || offscreen_bitmap_ == nullptr) DeleteOffscreen();
   }
 
@@ -245,10 +252,11 @@ void CPaintManagerUI::PaintLayeredNativeWindows(const RECT& paint) {
 }
 
 void CPaintManagerUI::ComposeLayeredImage(const RECT& paint) {
-  RECT client{};
-  ::GetClientRect(window_, &client);
-  const int width = client.right;
-  const int height = client.bottom;
+  // The size the off-screen bitmap was made for: a handler in this paint's layout may have resized
+  // the window since.
+  const int width = offscreen_size_.cx;
+  const int height = offscreen_size_.cy;
+  const RECT client{0, 0, width, height};
   bool draw = layered_changed_;
   if (background_bitmap_ == nullptr) {
     background_dc_ = ::CreateCompatibleDC(paint_dc_);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -313,6 +314,29 @@ TEST_F(PaintManagerLayered, APartialRepaintKeepsTheOtherRows) {
     EXPECT_EQ(OffscreenPixel(window_, 50, y), kRed) << "row " << y;
   }
   EXPECT_EQ(ScreenPixel(window_.hwnd(), 50, 47), RGB(255, 0, 0));
+}
+
+// A hidden root lays nothing out when the window is resized, and the layered paint after it clears
+// and shapes the pixels of the new client area: in bitmaps of that size, not the old ones.
+TEST_F(PaintManagerLayered, AResizeWithoutALayoutGetsBitmapsOfTheNewSize) {
+  ASSERT_TRUE(m().AttachRootControl(root_));
+  MakeLayered();
+  window_.ShowAndPaint();
+  ASSERT_NE(m().GetOffscreenBitmap(), nullptr);
+  root_->SetVisible(false);
+  window_.PaintNow();
+  ASSERT_TRUE(::SetWindowPos(window_.hwnd(), nullptr, 0, 0, 300, 200,
+                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+  RECT client{};
+  ::GetClientRect(window_.hwnd(), &client);
+  ASSERT_GT(client.right, 100);
+  ::InvalidateRect(window_.hwnd(), nullptr, FALSE);
+  window_.PaintNow();
+  BITMAP bitmap{};
+  ASSERT_EQ(::GetObjectW(m().GetOffscreenBitmap(), sizeof(bitmap), &bitmap), static_cast<int>(sizeof(bitmap)));
+  ASSERT_EQ(bitmap.bmWidth, client.right);
+  ASSERT_EQ(std::abs(bitmap.bmHeight), client.bottom);
+  EXPECT_EQ(OffscreenPixel(window_, client.right - 1, client.bottom - 1), 0u) << "cleared, nothing painted";
 }
 
 TEST_F(PaintManagerLayered, TheLayeredImageShapesTheWindow) {
