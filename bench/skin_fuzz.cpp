@@ -520,6 +520,23 @@ LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* info) {
   ExitProcess(2);
 }
 
+// The platform ends some callbacks that fault (a window procedure it calls for a paint, on x64) and
+// goes on, leaving the frames between abandoned: the fault shows only later, if at all, as a hang or
+// a crash somewhere else. A fault in this program, or in the C runtime it calls, is a crash at once.
+LONG WINAPI OnFirstChanceException(EXCEPTION_POINTERS* info) {
+  if (info->ExceptionRecord->ExceptionCode != EXCEPTION_ACCESS_VIOLATION) return EXCEPTION_CONTINUE_SEARCH;
+  HMODULE module = nullptr;
+  if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                          static_cast<LPCSTR>(info->ExceptionRecord->ExceptionAddress), &module)) {
+    return OnUnhandledException(info);  // no module: a call through a wild pointer
+  }
+  if (module == GetModuleHandleW(nullptr) || module == GetModuleHandleW(L"msvcrt.dll") ||
+      module == GetModuleHandleW(L"ucrtbase.dll")) {
+    return OnUnhandledException(info);
+  }
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
 // A right click may open a context menu (a native edit's, a rich edit's), whose modal loop waits for
 // the user: nobody is there, so it is closed as a user would close it, with Escape, once per level.
 void DismissMenus() {
@@ -1081,6 +1098,7 @@ int main(int argc, char** argv) {
   setvbuf(stderr, nullptr, _IONBF, 0);
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
   SetUnhandledExceptionFilter(OnUnhandledException);
+  AddVectoredExceptionHandler(1, OnFirstChanceException);
   DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &g_main_thread, 0, FALSE,
                   DUPLICATE_SAME_ACCESS);
   g_main_thread_id = GetCurrentThreadId();
