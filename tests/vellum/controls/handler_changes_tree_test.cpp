@@ -23,6 +23,7 @@
 #include "vellum/controls/list/list.h"
 #include "vellum/controls/list/list_element.h"
 #include "vellum/controls/menu/menu.h"
+#include "vellum/controls/rich_edit/rich_edit.h"
 #include "vellum/core/base/ui_delegate.h"
 #include "vellum/core/base_controls/button.h"
 #include "vellum/core/base_controls/option.h"
@@ -91,6 +92,7 @@ enum class Trigger {
   kSelectChanged,
   kDropDown,
   kTextChanged,
+  kRichEditTextChanged,
 };
 
 enum class Action {
@@ -107,7 +109,7 @@ const char* NameOf(Trigger trigger) {
                                        "MouseLeave",  "MouseEnter",      "Hover",
                                        "FocusChange", "ItemActivate",    "ItemSelect",
                                        "Click",       "SelectChanged",   "DropDown",
-                                       "TextChanged"};
+                                       "TextChanged", "RichEditTextChanged"};
   return kNames[static_cast<int>(trigger)];
 }
 
@@ -244,6 +246,7 @@ class HandlerChangesTreeTest : public testing::TestWithParam<std::tuple<Trigger,
     Poisoned<COptionUI>::FreeAll();
     Poisoned<CComboUI>::FreeAll();
     Poisoned<CEditUI>::FreeAll();
+    Poisoned<CRichEditUI>::FreeAll();
     HostWindow::FreeAll();
   }
 };
@@ -335,6 +338,11 @@ TEST_P(HandlerChangesTreeTest, TheWindowKeepsNothingOfAControlItsHandlerChanged)
       subject = Place(root, new Poisoned<CEditUI>(), 26);
       script.ActOnNotification(L"textchanged");
       break;
+    case Trigger::kRichEditTextChanged:
+      // Sent by the text engine from within the call that types into it.
+      subject = Place(root, new Poisoned<CRichEditUI>(), 26);
+      script.ActOnNotification(L"textchanged");
+      break;
     default:
       break;
   }
@@ -400,6 +408,11 @@ TEST_P(HandlerChangesTreeTest, TheWindowKeepsNothingOfAControlItsHandlerChanged)
       ::SendMessageW(edit->GetNativeWindow(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"x"));
       break;
     }
+    case Trigger::kRichEditTextChanged:
+      manager.SetFocus(subject);
+      ASSERT_EQ(manager.GetFocus(), subject);
+      ::SendMessageW(hwnd, WM_CHAR, 'x', 1);
+      break;
   }
   ASSERT_TRUE(script.acted());
 
@@ -444,7 +457,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      Trigger::kMouseEnter, Trigger::kHover, Trigger::kFocusChange,
                                      Trigger::kItemActivate, Trigger::kItemSelect, Trigger::kClick,
                                      Trigger::kSelectChanged, Trigger::kDropDown,
-                                     Trigger::kTextChanged),
+                                     Trigger::kTextChanged, Trigger::kRichEditTextChanged),
                      testing::Values(Action::kRemoveKept, Action::kRemoveDelayedThenNestedLoop,
                                      Action::kRemoveAtOnce, Action::kRename,
                                      Action::kMoveToOtherWindow, Action::kDestroyWindow)),

@@ -37,6 +37,9 @@ CRichEditUI::~CRichEditUI() {
   if (host_ != nullptr) {
     CTxtWinHost* host = host_;
     host_ = nullptr;
+    // A handler the engine's own call reached may be what deletes this control: the engine then
+    // finishes that call with an orphaned host, which the call's reference keeps until it returns.
+    host->Orphan();
     host->Release();
   }
 }
@@ -285,9 +288,15 @@ HRESULT CRichEditUI::TxSendMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESU
       return S_OK;
     }
   }
+  // The engine notifies changes from within the call, and a handler of the notification may delete
+  // this control: the host, and with it the engine, stays until the engine has returned.
+  CTxtWinHost* host = host_;
+  host->AddRef();
+  CControlWatchUI watch(const_cast<CRichEditUI*>(this));
   ++engine_calls_;
-  const HRESULT answer = host_->GetTextServices()->TxSendMessage(msg, wParam, lParam, result);
-  --engine_calls_;
+  const HRESULT answer = host->GetTextServices()->TxSendMessage(msg, wParam, lParam, result);
+  if (watch.IsAlive()) --engine_calls_;
+  host->Release();
   return answer;
 }
 
@@ -351,25 +360,25 @@ void CRichEditUI::SetText(const wchar_t* text) {
 bool CRichEditUI::CanUndo() const {
   LRESULT result = 0;
   TxSendMessage(EM_CANUNDO, 0, 0, &result);
-  return host_ != nullptr && result == 1;
+  return result == 1;
 }
 
 bool CRichEditUI::CanRedo() const {
   LRESULT result = 0;
   TxSendMessage(EM_CANREDO, 0, 0, &result);
-  return host_ != nullptr && result == 1;
+  return result == 1;
 }
 
 bool CRichEditUI::Undo() {
   LRESULT result = 0;
   TxSendMessage(EM_UNDO, 0, 0, &result);
-  return host_ != nullptr && result == 1;
+  return result == 1;
 }
 
 bool CRichEditUI::Redo() {
   LRESULT result = 0;
   TxSendMessage(EM_REDO, 0, 0, &result);
-  return host_ != nullptr && result == 1;
+  return result == 1;
 }
 
 void CRichEditUI::Cut() { TxSendMessage(WM_CUT, 0, 0, nullptr); }

@@ -212,12 +212,21 @@ LRESULT CRichEditUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam, 
     if (!PtInRect(&host_->GetClientRect(), point) || manager_->IsCaptured()) return 0;
     if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN) {
       if (!manager_->IsNoActivate()) ::SetFocus(window);
+      // The focus change runs the handlers of the old focus and of this control.
+      CControlWatchUI watch(this);
       SetFocus();
+      if (!watch.IsInWindow() || host_ == nullptr) return 0;
     }
   }
 
   LRESULT result = 0;
+  CControlWatchUI watch(this);
   const HRESULT answer = TxSendMessage(message, wParam, lParam, &result);
+  // A handler of the engine's change notification may have removed or deleted this control.
+  if (!watch.IsAlive()) {
+    handled = true;
+    return result;
+  }
   // Keys the engine leaves (Tab and the like) stay with the focused editor; system keys and
   // characters go back to the window so that its menu and Alt+F4 still work.
   const bool key = message == WM_KEYDOWN || message == WM_KEYUP;

@@ -60,8 +60,10 @@ CTxtWinHost* CTxtWinHost::Create(CRichEditUI* owner, DWORD style, const wchar_t*
   return host;
 }
 
+CPaintManagerUI* CTxtWinHost::Manager() const { return owner_ != nullptr ? owner_->GetManager() : nullptr; }
+
 HDC CTxtWinHost::MeasureDC() const {
-  CPaintManagerUI* manager = owner_->GetManager();
+  CPaintManagerUI* manager = Manager();
   HDC dc = manager != nullptr ? manager->GetPaintDC() : nullptr;
   if (dc != nullptr) return dc;
   // The engine measures and lays out text whenever it is asked to, also for a control out of any
@@ -80,8 +82,8 @@ void CTxtWinHost::InitCharFormat(HFONT font) {
   const int dpi_y = GetDeviceCaps(dc != nullptr ? dc : screen, LOGPIXELSY);
   if (screen != nullptr) ReleaseDC(nullptr, screen);
 
-  DWORD color = owner_->GetTextColor();
-  CPaintManagerUI* manager = owner_->GetManager();
+  DWORD color = owner_ != nullptr ? owner_->GetTextColor() : 0;
+  CPaintManagerUI* manager = Manager();
   if (manager != nullptr && manager->IsLayered()) CRenderUI::AvoidPureBlack(color);
 
   char_format_ = CHARFORMAT2W{};
@@ -112,7 +114,7 @@ void CTxtWinHost::InitParaFormat() {
 }
 
 bool CTxtWinHost::InitEngine(const wchar_t* text) {
-  CPaintManagerUI* manager = owner_->GetManager();
+  CPaintManagerUI* manager = Manager();
   InitCharFormat(manager != nullptr ? manager->GetFont(owner_->GetFont()) : nullptr);
   InitParaFormat();
   if (owner_->IsRich()) bits_ |= kTxtHostRichText;
@@ -171,6 +173,7 @@ HDC CTxtWinHost::TxGetDC() { return MeasureDC(); }
 INT CTxtWinHost::TxReleaseDC(HDC) { return 1; }
 
 WINBOOL CTxtWinHost::TxShowScrollBar(INT bar, WINBOOL show) {
+  if (owner_ == nullptr) return TRUE;
   CScrollBarUI* vertical = owner_->GetVerticalScrollBar();
   CScrollBarUI* horizontal = owner_->GetHorizontalScrollBar();
   if (vertical != nullptr && (bar == SB_VERT || bar == SB_BOTH)) vertical->SetVisible(show == TRUE);
@@ -179,6 +182,7 @@ WINBOOL CTxtWinHost::TxShowScrollBar(INT bar, WINBOOL show) {
 }
 
 WINBOOL CTxtWinHost::TxEnableScrollBar(INT bar, INT arrows) {
+  if (owner_ == nullptr) return TRUE;
   const bool vertical = bar == SB_VERT || bar == SB_BOTH;
   const bool horizontal = bar == SB_HORZ || bar == SB_BOTH;
   owner_->EnableScrollBar(vertical || owner_->GetVerticalScrollBar() != nullptr,
@@ -194,6 +198,7 @@ WINBOOL CTxtWinHost::TxEnableScrollBar(INT bar, INT arrows) {
 }
 
 WINBOOL CTxtWinHost::TxSetScrollRange(INT bar, LONG min_pos, INT max_pos, WINBOOL) {
+  if (owner_ == nullptr) return TRUE;
   CScrollBarUI* vertical = owner_->GetVerticalScrollBar();
   CScrollBarUI* horizontal = owner_->GetHorizontalScrollBar();
   if (vertical != nullptr && bar == SB_VERT) {
@@ -217,6 +222,7 @@ WINBOOL CTxtWinHost::TxSetScrollRange(INT bar, LONG min_pos, INT max_pos, WINBOO
 }
 
 WINBOOL CTxtWinHost::TxSetScrollPos(INT bar, INT pos, WINBOOL) {
+  if (owner_ == nullptr) return TRUE;
   CScrollBarUI* vertical = owner_->GetVerticalScrollBar();
   CScrollBarUI* horizontal = owner_->GetHorizontalScrollBar();
   if (vertical != nullptr && bar == SB_VERT) {
@@ -228,19 +234,19 @@ WINBOOL CTxtWinHost::TxSetScrollPos(INT bar, INT pos, WINBOOL) {
 }
 
 void CTxtWinHost::TxInvalidateRect(LPCRECT rect, WINBOOL) {
-  CPaintManagerUI* manager = owner_->GetManager();
+  CPaintManagerUI* manager = Manager();
   if (manager == nullptr) return;
   manager->Invalidate(rect != nullptr ? *rect : client_rect_);
 }
 
 void CTxtWinHost::TxViewChange(WINBOOL) {
-  if (owner_->OnTxViewChanged()) owner_->Invalidate();
+  if (owner_ != nullptr && owner_->OnTxViewChanged()) owner_->Invalidate();
 }
 
 WINBOOL CTxtWinHost::TxCreateCaret(HBITMAP bitmap, INT width, INT height) {
   caret_width_ = width;
   caret_height_ = height;
-  CPaintManagerUI* manager = owner_->GetManager();
+  CPaintManagerUI* manager = Manager();
   if (manager == nullptr || manager->GetPaintWindow() == nullptr) return FALSE;
   caret_window_ = manager->GetPaintWindow();
   return CreateCaret(caret_window_, bitmap, width, height);
@@ -252,7 +258,7 @@ WINBOOL CTxtWinHost::TxShowCaret(WINBOOL show) {
   } else {
     bits_ &= ~kTxtHostShowCaret;
   }
-  CPaintManagerUI* manager = owner_->GetManager();
+  CPaintManagerUI* manager = Manager();
   if (manager == nullptr) return FALSE;
   return show ? ShowCaret(manager->GetPaintWindow()) : HideCaret(manager->GetPaintWindow());
 }
@@ -264,7 +270,7 @@ POINT CTxtWinHost::GetCaretPos() const {
 }
 
 WINBOOL CTxtWinHost::TxSetCaretPos(INT x, INT y) {
-  CPaintManagerUI* manager = owner_->GetManager();
+  CPaintManagerUI* manager = Manager();
   if (manager != nullptr && manager->IsLayered()) {
     // The layered window has no system caret on screen: the control draws it, so both the place it
     // leaves and the place it goes need painting.
@@ -283,7 +289,7 @@ WINBOOL CTxtWinHost::TxSetCaretPos(INT x, INT y) {
 }
 
 WINBOOL CTxtWinHost::TxSetTimer(UINT id, UINT timeout) {
-  CPaintManagerUI* manager = owner_->GetManager();
+  CPaintManagerUI* manager = Manager();
   if (manager == nullptr) return FALSE;
   // The manager refuses a timer of the same control and id that is still running; the engine sets
   // its timers again without killing them first.
@@ -293,7 +299,7 @@ WINBOOL CTxtWinHost::TxSetTimer(UINT id, UINT timeout) {
 }
 
 void CTxtWinHost::TxKillTimer(UINT id) {
-  CPaintManagerUI* manager = owner_->GetManager();
+  CPaintManagerUI* manager = Manager();
   if (manager != nullptr) manager->KillTimer(owner_, id);
   bits_ &= ~kTxtHostTimer;
 }
@@ -301,7 +307,7 @@ void CTxtWinHost::TxKillTimer(UINT id) {
 void CTxtWinHost::TxScrollWindowEx(INT, INT, LPCRECT, LPCRECT, HRGN, LPRECT, UINT) {}
 
 void CTxtWinHost::TxSetCapture(WINBOOL capture) {
-  CPaintManagerUI* manager = owner_->GetManager();
+  CPaintManagerUI* manager = Manager();
   if (capture) {
     if (manager != nullptr) manager->SetCapture();
     bits_ |= kTxtHostCaptured;
@@ -311,17 +317,19 @@ void CTxtWinHost::TxSetCapture(WINBOOL capture) {
   }
 }
 
-void CTxtWinHost::TxSetFocus() { owner_->SetFocus(); }
+void CTxtWinHost::TxSetFocus() {
+  if (owner_ != nullptr) owner_->SetFocus();
+}
 
 void CTxtWinHost::TxSetCursor(HCURSOR cursor, WINBOOL) { ::SetCursor(cursor); }
 
 WINBOOL CTxtWinHost::TxScreenToClient(LPPOINT point) {
-  CPaintManagerUI* manager = owner_->GetManager();
+  CPaintManagerUI* manager = Manager();
   return manager != nullptr ? ::ScreenToClient(manager->GetPaintWindow(), point) : FALSE;
 }
 
 WINBOOL CTxtWinHost::TxClientToScreen(LPPOINT point) {
-  CPaintManagerUI* manager = owner_->GetManager();
+  CPaintManagerUI* manager = Manager();
   return manager != nullptr ? ::ClientToScreen(manager->GetPaintWindow(), point) : FALSE;
 }
 
@@ -411,7 +419,7 @@ HRESULT CTxtWinHost::TxNotify(DWORD code, void* data) {
     }
     return S_OK;
   }
-  return owner_->OnTxNotify(code, data);
+  return owner_ != nullptr ? owner_->OnTxNotify(code, data) : S_OK;
 }
 
 HIMC CTxtWinHost::TxImmGetContext() { return nullptr; }
@@ -485,7 +493,7 @@ void CTxtWinHost::SetFont(HFONT font) {
 }
 
 void CTxtWinHost::SetColor(DWORD color) {
-  CPaintManagerUI* manager = owner_->GetManager();
+  CPaintManagerUI* manager = Manager();
   if (manager != nullptr && manager->IsLayered()) CRenderUI::AvoidPureBlack(color);
   char_format_.crTextColor = ArgbToColorRef(color);
   if (text_services_ != nullptr) {
@@ -513,7 +521,7 @@ bool CTxtWinHost::SetActive(bool active) {
     }
     bits_ |= kTxtHostInPlaceActive;
   // Some engines read the back style only while they are created; the control confirms it after.
-  if (owner_->IsTransparent()) bits_ |= kTxtHostTransparent;
+  if (owner_ != nullptr && owner_->IsTransparent()) bits_ |= kTxtHostTransparent;
     return true;
   }
   text_services_->OnTxInPlaceDeactivate();

@@ -17,6 +17,7 @@
 
 namespace Vellum {
 
+class CPaintManagerUI;
 class CRichEditUI;
 
 // The interface ids, defined here because the import libraries do not all carry them.
@@ -124,8 +125,14 @@ class CTxtWinHost : public ITextHost {
   // The owner leaves window: a mouse capture the engine holds is given back to it, and, when the
   // owner had the focus there, the caret the engine made there goes.
   void LeaveWindow(HWND window, bool had_focus);
+  // The owner dies. The engine may still be inside a call (a handler of its change notification
+  // deleted the control): it finishes with a host that holds nothing of the owner, and goes with
+  // the last reference.
+  void Orphan() { owner_ = nullptr; }
 
  private:
+  // The owner's window, null once orphaned or out of every window.
+  CPaintManagerUI* Manager() const;
   CTxtWinHost(CRichEditUI* owner, DWORD style);
   bool InitEngine(const wchar_t* text);
   void InitCharFormat(HFONT font);
