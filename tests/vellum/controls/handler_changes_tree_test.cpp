@@ -470,9 +470,9 @@ namespace {
 // Destroys the window (which deletes itself and its manager) from a handler the first paint runs.
 class WindowDestroyer : public INotifyUI {
  public:
-  explicit WindowDestroyer(HWND hwnd) : hwnd_(hwnd) {}
+  WindowDestroyer(HWND hwnd, const wchar_t* notification) : hwnd_(hwnd), notification_(notification) {}
   void Notify(TUINotification& msg) override {
-    if (msg.type == L"windowinit") Destroy();
+    if (msg.type == notification_) Destroy();
   }
   bool OnSize(void*) {
     Destroy();
@@ -486,28 +486,40 @@ class WindowDestroyer : public INotifyUI {
     ::DestroyWindow(hwnd_);
   }
   HWND hwnd_;
+  const wchar_t* notification_;
   int destroyed_ = 0;
 };
 
-// The first paint lays the tree out (running size handlers) and sends "windowinit"; a handler of
-// either may destroy the window and delete its manager, and the paint then ends where it stands.
+// The first paint gives the first tab stop the focus, lays the tree out (running size handlers) and
+// sends "windowinit"; a handler of any of them may destroy the window and delete its manager, and
+// the paint then ends where it stands.
 TEST(HandlerChangesTree, APaintWhoseHandlerDestroysTheWindowEndsThere) {
-  for (const bool from_size : {false, true}) {
-    SCOPED_TRACE(from_size ? "a size handler" : "the window-init notification");
+  enum class From { kWindowInit, kSize, kFirstFocus };
+  for (const From from : {From::kWindowInit, From::kSize, From::kFirstFocus}) {
+    SCOPED_TRACE(from == From::kSize         ? "a size handler"
+                 : from == From::kFirstFocus ? "the first focus's notification"
+                                             : "the window-init notification");
     auto* window = new HostWindow();
     ASSERT_NE(window->Create(nullptr, L"host", WS_POPUP, 0, 20, 40, 320, 260), nullptr);
     HWND hwnd = window->GetHWND();
-    WindowDestroyer destroyer(hwnd);
-    if (from_size) {
+    WindowDestroyer destroyer(hwnd, from == From::kFirstFocus ? L"setfocus" : L"windowinit");
+    if (from == From::kSize) {
       auto* child = new CControlUI();
       window->Root()->Add(child);
       child->OnSize += CDelegate<WindowDestroyer>(&destroyer, &WindowDestroyer::OnSize);
     } else {
+      if (from == From::kFirstFocus) window->Root()->Add(new CButtonUI());
       window->GetPaintManager().AddNotifier(&destroyer);
     }
     ::ShowWindow(hwnd, SW_SHOWNOACTIVATE);
     ::UpdateWindow(hwnd);
     PumpFor(30);
+    // The first focus is given in the paint after the first layout.
+    if (::IsWindow(hwnd)) {
+      ::InvalidateRect(hwnd, nullptr, FALSE);
+      ::UpdateWindow(hwnd);
+      PumpFor(30);
+    }
     EXPECT_FALSE(::IsWindow(hwnd));
     EXPECT_EQ(destroyer.destroyed(), 1);
     EXPECT_TRUE(HostWindow::Untouched()) << "the paint went on in the deleted manager";

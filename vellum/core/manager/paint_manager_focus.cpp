@@ -109,7 +109,12 @@ bool CPaintManagerUI::SetNextTabControl(bool forward) {
       control = search.last;
     }
   }
-  if (control != nullptr) SetFocus(control);
+  if (control != nullptr) {
+    // The focus change runs the application's handlers, which may destroy the window.
+    CPaintManagerWatchUI self(this);
+    SetFocus(control);
+    if (!self.IsAlive()) return true;
+  }
   focus_needed_ = false;
   return true;
 }

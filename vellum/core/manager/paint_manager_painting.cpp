@@ -68,11 +68,15 @@ void CPaintManagerUI::HandlePaint() {
   }
   RECT paint{};
   if (!::GetUpdateRect(window_, &paint, FALSE)) return;
-  if (focus_needed_) SetNextTabControl();
-  is_painting_ = true;
-  // The layout runs the application's size handlers and the first one sends "windowinit": either
-  // may destroy the window and delete this manager with it, and then the paint ends there.
+  // The first focus, the layout's size handlers and the first "windowinit" run the application's
+  // handlers: any of them may destroy the window and delete this manager with it, and then the paint
+  // ends there.
   CPaintManagerWatchUI watch(this);
+  if (focus_needed_) {
+    SetNextTabControl();
+    if (!watch.IsAlive() || !::IsWindow(window_) || root_ == nullptr) return;
+  }
+  is_painting_ = true;
   auto gone = [this, &watch] {
     if (!watch.IsAlive()) return true;
     if (::IsWindow(window_) && root_ != nullptr) return false;
