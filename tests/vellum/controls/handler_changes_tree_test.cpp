@@ -18,6 +18,7 @@
 
 #include "tests/support/ui_input.h"
 #include "tests/vellum/support/deleting_handler.h"
+#include "vellum/controls/color_palette/color_palette.h"
 #include "vellum/controls/combo/combo.h"
 #include "vellum/controls/edit/edit.h"
 #include "vellum/controls/list/list.h"
@@ -606,6 +607,51 @@ TEST(HandlerChangesTree, ALayoutWhoseSizeHandlerDeletesItStopsPlacing) {
     Poisoned<CControlUI>::FreeAll();
     HostWindow::FreeAll();
   }
+}
+
+// Deletes the list's row that is selected, at once, from the "itemselect" handler.
+class DeleteSelectedRow : public INotifyUI {
+ public:
+  explicit DeleteSelectedRow(CListUI* list) : list_(list) {}
+  void Notify(TUINotification& msg) override {
+    if (msg.type != L"itemselect" || msg.sender != list_ || list_->GetCurSel() < 0) return;
+    list_->SetDelayedDestroy(false);
+    list_->RemoveAt(list_->GetCurSel());
+    ++deleted;
+  }
+  int deleted = 0;
+
+ private:
+  CListUI* list_;
+};
+
+// A press on a colour palette travels up to the row that holds it, which selects itself; the
+// selection's handler deletes the row with the palette, and the palette does nothing more.
+TEST(HandlerChangesTree, APaletteDeletedWhileItsPressTravelsUpDoesNothingMore) {
+  HostWindow* window = OpenWindow(20);
+  ASSERT_NE(window, nullptr);
+  HWND hwnd = window->GetHWND();
+  CContainerUI* root = window->Root();
+  auto* list = Place(root, new CListUI(), 200);
+  auto* row = new CListContainerElementUI();
+  row->SetFixedHeight(150);
+  auto* palette = new Poisoned<CColorPaletteUI>();
+  row->Add(palette);
+  list->Add(row);
+  DeleteSelectedRow deleter(list);
+  window->GetPaintManager().AddNotifier(&deleter);
+  Paint(hwnd);
+  const RECT pos = palette->GetPos();
+  ASSERT_GT(pos.bottom, pos.top + 10);
+  // In the bar at the bottom, whose press repaints the bar's strip.
+  ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM((pos.left + pos.right) / 2, pos.bottom - 2));
+  EXPECT_EQ(deleter.deleted, 1);
+  EXPECT_TRUE(Poisoned<CColorPaletteUI>::Untouched()) << "the deleted palette went on";
+  window->GetPaintManager().RemoveNotifier(&deleter);
+  ::DestroyWindow(hwnd);
+  PumpFor(10);
+  Poisoned<CColorPaletteUI>::FreeAll();
+  HostWindow::FreeAll();
 }
 
 // A menu item keeps its sub-items out of its child list while it lays itself out, and puts them

@@ -123,7 +123,11 @@ void CColorPaletteUI::TakeBarPoint(POINT point) {
 }
 
 void CColorPaletteUI::DoEvent(TUIEvent& event) {
+  // Unhandled events travel up to the parents first, whose handlers may remove or delete the
+  // palette (a row that selects itself on a press).
+  CControlWatchUI watch(this);
   CControlUI::DoEvent(event);
+  if (watch.HasLeft()) return;
 
   const RECT& r = item_rect_;
   const POINT p = event.mouse_point;
