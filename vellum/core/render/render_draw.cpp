@@ -4,6 +4,9 @@
 #include <objidl.h>
 
 #include <algorithm>
+#include <list>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include <gdiplus.h>
@@ -141,7 +144,7 @@ bool RowZeroIsTop(HDC dc, DWORD* pixels, int width, int height, const std::vecto
       const DWORD saved_top = as_top, saved_bottom = as_bottom;
       as_top = 0x000001;
       as_bottom = 0x000002;
-      GdiFlush();
+      // No flush: the caller flushed GDI's pending drawing, and GDI reads the markers from memory.
       const COLORREF seen = GetPixel(dc, part.left, y);
       as_top = saved_top;
       as_bottom = saved_bottom;
@@ -185,6 +188,11 @@ struct DibArea {
   RECT area = {};
   std::vector<RECT> parts;
   bool top_down = true;
+
+  // The pixels of row y of the bitmap, counted from its top.
+  DWORD* Row(LONG y) const {
+    return dib.pixels + static_cast<size_t>(top_down ? y : dib.height - 1 - y) * dib.width;
+  }
 };
 
 bool ClippedDibArea(HDC dc, const RECT& wanted, DibArea* out) {
@@ -204,16 +212,108 @@ bool ClippedDibArea(HDC dc, const RECT& wanted, DibArea* out) {
 bool FillOpaqueIntoDib(HDC dc, const RECT& rect, DWORD color) {
   DibArea target;
   if (!ClippedDibArea(dc, rect, &target)) return false;
-  const PlainDib& dib = target.dib;
   const DWORD value = color | 0xFF000000;
   for (const RECT& part : target.parts) {
     for (LONG y = part.top; y < part.bottom; ++y) {
-      DWORD* row = dib.pixels + static_cast<size_t>(target.top_down ? y : dib.height - 1 - y) * dib.width;
+      DWORD* row = target.Row(y);
       std::fill(row + part.left, row + part.right, value);
     }
   }
   return true;
 }
+
+// The pixels a GDI+ pen covers when it outlines a rectangle of one size: runs of a row, relative to
+// the rectangle's top-left corner. An opaque pen without smoothing covers a pixel wholly or not at
+// all, and the same pixels wherever the rectangle lies, so what GDI+ drew once for a size is written
+// again at any place without asking GDI+, whose drawing of one outline costs more than the rows of
+// text around it (a scroll bar's parts, a row's border: the same few sizes in every paint).
+struct OutlineRun {
+  int y;
+  int left;
+  int right;
+};
+using OutlineRuns = std::vector<OutlineRun>;
+
+class OutlineCoverage {
+ public:
+  // Null where GDI+ cannot draw that outline or the rectangle is too large to keep.
+  static std::shared_ptr<const OutlineRuns> Of(const RECT& rect, int pen_width, int style) {
+    const long long width = static_cast<long long>(rect.right) - rect.left;
+    const long long height = static_cast<long long>(rect.bottom) - rect.top;
+    if (width < 1 || height < 1 || width * height > kMaxPixels || pen_width < 1 || pen_width > kMaxPenWidth) {
+      return nullptr;
+    }
+    const Key key{static_cast<int>(width), static_cast<int>(height), pen_width, style};
+    static std::mutex lock;
+    static std::list<std::pair<Key, std::shared_ptr<const OutlineRuns>>> kept;  // most recent first
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if (it->first == key) {
+          kept.splice(kept.begin(), kept, it);
+          return it->second;
+        }
+      }
+    }
+    std::shared_ptr<const OutlineRuns> runs = Measure(key);
+    if (runs == nullptr) return nullptr;
+    std::lock_guard<std::mutex> hold(lock);
+    kept.emplace_front(key, runs);
+    if (kept.size() > kKept) kept.pop_back();
+    return runs;
+  }
+
+ private:
+  static constexpr long long kMaxPixels = 1 << 18;
+  static constexpr int kMaxPenWidth = 64;
+  static constexpr size_t kKept = 64;
+
+  struct Key {
+    int width;
+    int height;
+    int pen_width;
+    int style;
+    bool operator==(const Key& other) const {
+      return width == other.width && height == other.height && pen_width == other.pen_width &&
+             style == other.style;
+    }
+  };
+
+  // Draws the outline on a cleared bitmap with room for the pen around it and reads back what it
+  // covered.
+  static std::shared_ptr<const OutlineRuns> Measure(const Key& key) {
+    const int margin = key.pen_width + 2;
+    const int width = key.width + 2 * margin;
+    const int height = key.height + 2 * margin;
+    std::vector<DWORD> pixels(static_cast<size_t>(width) * height, 0);
+    {
+      Gdiplus::Bitmap bitmap(width, height, width * 4, PixelFormat32bppARGB,
+                             reinterpret_cast<BYTE*>(pixels.data()));
+      Gdiplus::Graphics graphics(&bitmap);
+      if (graphics.GetLastStatus() != Gdiplus::Ok) return nullptr;
+      Gdiplus::Pen pen(Gdiplus::Color(0xFFFFFFFF), static_cast<Gdiplus::REAL>(key.pen_width));
+      pen.SetAlignment(Gdiplus::PenAlignmentInset);
+      pen.SetDashStyle(static_cast<Gdiplus::DashStyle>(key.style));
+      if (graphics.DrawRectangle(&pen, margin, margin, key.width - 1, key.height - 1) != Gdiplus::Ok) {
+        return nullptr;
+      }
+    }
+    auto runs = std::make_shared<OutlineRuns>();
+    for (int y = 0; y < height; ++y) {
+      const DWORD* row = pixels.data() + static_cast<size_t>(y) * width;
+      for (int x = 0; x < width;) {
+        if ((row[x] >> 24) == 0) {
+          ++x;
+          continue;
+        }
+        const int left = x;
+        while (x < width && (row[x] >> 24) != 0) ++x;
+        runs->push_back(OutlineRun{y - margin, left - margin, x - margin});
+      }
+    }
+    return runs;
+  }
+};
 
 // Draws an opaque outline through GDI+ straight into the pixels of the DC's 32-bit DIB section, within
 // the DC's clip. A GDI+ drawing on a DC copies the area out and back on some systems, which costs a
@@ -227,11 +327,24 @@ bool DrawOpaqueRectIntoDib(HDC dc, const RECT& rect, int width, DWORD color, int
   DibArea target;
   if (!ClippedDibArea(dc, reach, &target)) return false;
   if (target.parts.empty()) return true;
+  if (const std::shared_ptr<const OutlineRuns> runs = OutlineCoverage::Of(rect, width, style)) {
+    const DWORD value = color | 0xFF000000;
+    for (const OutlineRun& run : *runs) {
+      const LONG y = rect.top + run.y;
+      for (const RECT& part : target.parts) {
+        const LONG left = std::max<LONG>(rect.left + run.left, part.left);
+        const LONG right = std::min<LONG>(rect.left + run.right, part.right);
+        if (y < part.top || y >= part.bottom || left >= right) continue;
+        DWORD* row = target.Row(y);
+        std::fill(row + left, row + right, value);
+      }
+    }
+    return true;
+  }
   const PlainDib& dib = target.dib;
   const RECT& area = target.area;
   const INT stride = dib.width * 4;
-  const LONG first_row = target.top_down ? area.top : dib.height - 1 - area.top;
-  BYTE* origin = reinterpret_cast<BYTE*>(dib.pixels + static_cast<size_t>(first_row) * dib.width + area.left);
+  BYTE* origin = reinterpret_cast<BYTE*>(target.Row(area.top) + area.left);
   Gdiplus::Bitmap pixels(area.right - area.left, area.bottom - area.top, target.top_down ? stride : -stride,
                          PixelFormat32bppARGB, origin);
   Gdiplus::Graphics graphics(&pixels);

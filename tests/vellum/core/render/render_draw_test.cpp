@@ -340,7 +340,10 @@ TEST_F(RenderDrawTest, OpaqueOutlinesAreThePixelsGdiplusDrawsOnTheDC) {
       DeleteDC(dc);
     }
   };
-  const RECT rects[] = {{2, 2, 12, 10}, {1, 1, 4, 4}, {3, 3, 5, 9}, {0, 0, 1, 1}, {-3, -2, 30, 25}, {5, 4, 21, 18}};
+  // The first size comes again at other places, one of them partly off the bitmap: what the pen
+  // covers is the same wherever the rectangle lies.
+  const RECT rects[] = {{2, 2, 12, 10}, {1, 1, 4, 4},   {3, 3, 5, 9},    {0, 0, 1, 1},
+                        {-3, -2, 30, 25}, {5, 4, 21, 18}, {11, 9, 21, 17}, {-6, 13, 4, 21}};
   for (const bool top_down : {true, false}) {
     for (const bool clipped : {false, true}) {
       for (const int style : {0, 1, 2, 4}) {
@@ -351,10 +354,11 @@ TEST_F(RenderDrawTest, OpaqueOutlinesAreThePixelsGdiplusDrawsOnTheDC) {
                                             << "," << rect.top << "," << rect.right << "," << rect.bottom);
             Target drawn(top_down, clipped);
             Target reference(top_down, clipped);
-            CRenderUI::DrawRect(drawn.dc, rect, width, 0xFF336699, style);
+            const DWORD color = clipped ? 0xFF336699 : 0xFFE0A010;
+            CRenderUI::DrawRect(drawn.dc, rect, width, color, style);
             {
               Gdiplus::Graphics graphics(reference.dc);
-              Gdiplus::Pen pen(Gdiplus::Color(0xFF336699), static_cast<Gdiplus::REAL>(width));
+              Gdiplus::Pen pen(Gdiplus::Color(color), static_cast<Gdiplus::REAL>(width));
               pen.SetAlignment(Gdiplus::PenAlignmentInset);
               pen.SetDashStyle(static_cast<Gdiplus::DashStyle>(style));
               graphics.DrawRectangle(&pen, static_cast<INT>(rect.left), static_cast<INT>(rect.top),
