@@ -23,6 +23,7 @@
 #include "vellum/controls/edit/edit.h"
 #include "vellum/controls/list/list.h"
 #include "vellum/controls/list/list_element.h"
+#include "vellum/controls/list/list_header.h"
 #include "vellum/controls/menu/menu.h"
 #include "vellum/controls/rich_edit/rich_edit.h"
 #include "vellum/core/base/ui_delegate.h"
@@ -605,6 +606,101 @@ TEST(HandlerChangesTree, ALayoutWhoseSizeHandlerDeletesItStopsPlacing) {
     PumpFor(10);
     c.free_all();
     Poisoned<CControlUI>::FreeAll();
+    HostWindow::FreeAll();
+  }
+}
+
+// Builds an outer box of one family around an inner one that holds the child; returns the outer.
+template <typename T>
+CContainerUI* NestTwo(CControlUI* child) {
+  auto* inner = new Poisoned<T>();
+  inner->Add(child);
+  auto* outer = new Poisoned<T>();
+  outer->Add(inner);
+  return outer;
+}
+
+CContainerUI* ListWithRow(CControlUI* child) {
+  auto* row = new CListContainerElementUI();
+  row->SetFixedHeight(30);
+  row->Add(child);
+  auto* list = new Poisoned<CListUI>();
+  list->Add(row);
+  return list;
+}
+
+CContainerUI* ListWithHeaderItem(CControlUI* child) {
+  auto* list = new Poisoned<CListUI>();
+  list->Add(child);  // a header item goes to the header
+  list->Add(new CListLabelElementUI());
+  return list;
+}
+
+CContainerUI* ComboWithRow(CControlUI* child) {
+  auto* combo = new Poisoned<CComboUI>();
+  combo->Add(child);
+  return combo;
+}
+
+CContainerUI* RichEditWithChild(CControlUI* child) {
+  auto* edit = new Poisoned<CRichEditUI>();
+  edit->Add(child);
+  return edit;
+}
+
+// A size handler deep in a tree that deletes an ancestor of its control (as destroying the window
+// deletes them all) ends the layout of every deleted ancestor on the way back: none of them places
+// another child or part, or touches itself.
+TEST(HandlerChangesTree, AChildWhoseSizeHandlerDeletesItsLayoutsEndsTheirLayout) {
+  const struct {
+    const char* name;
+    CContainerUI* (*build)(CControlUI* child);
+    CControlUI* (*make_child)();
+    bool (*untouched)();
+    void (*free_all)();
+  } cases[] = {
+      {"container", &NestTwo<CContainerUI>, [] { return new CControlUI(); }, &Poisoned<CContainerUI>::Untouched,
+       &Poisoned<CContainerUI>::FreeAll},
+      {"vertical", &NestTwo<CVerticalLayoutUI>, [] { return new CControlUI(); },
+       &Poisoned<CVerticalLayoutUI>::Untouched, &Poisoned<CVerticalLayoutUI>::FreeAll},
+      {"horizontal", &NestTwo<CHorizontalLayoutUI>, [] { return new CControlUI(); },
+       &Poisoned<CHorizontalLayoutUI>::Untouched, &Poisoned<CHorizontalLayoutUI>::FreeAll},
+      {"tile", &NestTwo<CTileLayoutUI>, [] { return new CControlUI(); }, &Poisoned<CTileLayoutUI>::Untouched,
+       &Poisoned<CTileLayoutUI>::FreeAll},
+      {"tab", &NestTwo<CTabLayoutUI>, [] { return new CControlUI(); }, &Poisoned<CTabLayoutUI>::Untouched,
+       &Poisoned<CTabLayoutUI>::FreeAll},
+      {"list row", &ListWithRow, [] { return new CControlUI(); }, &Poisoned<CListUI>::Untouched,
+       &Poisoned<CListUI>::FreeAll},
+      {"list header item", &ListWithHeaderItem,
+       []() -> CControlUI* { return new CListHeaderItemUI(); }, &Poisoned<CListUI>::Untouched,
+       &Poisoned<CListUI>::FreeAll},
+      {"combo row", &ComboWithRow, []() -> CControlUI* { return new CListLabelElementUI(); },
+       &Poisoned<CComboUI>::Untouched, &Poisoned<CComboUI>::FreeAll},
+      {"rich edit child", &RichEditWithChild, [] { return new CControlUI(); }, &Poisoned<CRichEditUI>::Untouched,
+       &Poisoned<CRichEditUI>::FreeAll},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostWindow* window = OpenWindow(20);
+    ASSERT_NE(window, nullptr);
+    HWND hwnd = window->GetHWND();
+    Paint(hwnd);
+    CContainerUI* root = window->Root();
+    CControlUI* child = c.make_child();
+    child->SetFixedHeight(20);
+    CContainerUI* outer = c.build(child);
+    outer->SetFixedHeight(80);
+    DeleteOnSize deleter(root, outer);
+    child->OnSize += CDelegate<DeleteOnSize>(&deleter, &DeleteOnSize::OnSize);
+    root->Add(outer);
+    // Laid out here rather than in a paint message, where the platform may swallow a fault.
+    root->SetPos(root->GetPos(), false);
+    EXPECT_EQ(deleter.deleted(), 1);
+    EXPECT_TRUE(c.untouched()) << "a deleted layout went on";
+    EXPECT_EQ(root->GetCount(), 0);
+    ::DestroyWindow(hwnd);
+    PumpFor(10);
+    c.free_all();
     HostWindow::FreeAll();
   }
 }

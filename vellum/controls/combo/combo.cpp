@@ -113,7 +113,9 @@ void CComboUI::SetPos(RECT rect, bool invalidate) {
   if (drop_down_) drop_down_->Close(1);
   // Rows are laid out only in the drop-down, never inside the combo.
   const RECT empty{0, 0, 0, 0};
-  for (int i = 0; i < GetCount(); ++i) GetItemAt(i)->SetPos(empty, false);
+  for (int i = 0; i < GetCount(); ++i) {
+    if (!PlaceChild(GetItemAt(i), empty, false)) return;
+  }
   CControlUI::SetPos(rect, invalidate);
 }
 

@@ -104,9 +104,11 @@ void CComboBoxUI::PaintText(HDC dc) {
     return;
   }
   const RECT old_pos = control->GetPos();
-  control->SetPos(rect, false);
+  // The row's size handlers may delete it, or this combo.
+  CControlWatchUI row(control);
+  if (!PlaceChild(control, rect, false) || !row.IsAlive()) return;
   control->DoPaint(dc, rect, nullptr);
-  control->SetPos(old_pos, false);
+  if (row.IsAlive()) control->SetPos(old_pos, false);
 }
 
 }  // namespace Vellum

@@ -132,7 +132,9 @@ void CComboWnd::ReturnRows(bool rejoin) {
   rows_borrowed_ = false;
   layout_->GiveBackAll();
   const RECT empty{0, 0, 0, 0};
-  for (int i = 0; i < owner_->GetCount(); ++i) {
+  // A row's size handler may delete the combo.
+  CControlWatchUI owner(owner_);
+  for (int i = 0; owner.IsAlive() && i < owner_->GetCount(); ++i) {
     CControlUI* row = owner_->GetItemAt(i);
     CContainerUI::TakeBackLent(row, owner_, rejoin);
     row->SetPos(empty, false);

@@ -337,7 +337,7 @@ void CListUI::SetPos(RECT rect, bool invalidate) {
   const bool hidden = !header_->IsVisible();
   if (hidden) {
     for (int i = 0; i < header_->GetCount(); ++i) header_->GetItemAt(i)->SetInheritedVisible(true);
-    header_->SetPos(RECT{rect.left, 0, rect.right, 0}, false);
+    if (!PlaceChild(header_, RECT{rect.left, 0, rect.right, 0}, false)) return;
   }
   for (int i = 0; i < list_info_.column_count; ++i) {
     CControlUI* item = header_->GetItemAt(i);
@@ -346,7 +346,7 @@ void CListUI::SetPos(RECT rect, bool invalidate) {
   if (hidden) {
     for (int i = 0; i < header_->GetCount(); ++i) header_->GetItemAt(i)->SetInheritedVisible(false);
   }
-  body_->SetPos(body_->GetPos(), invalidate);
+  if (!PlaceChild(body_, body_->GetPos(), invalidate)) return;
   in_layout_ = false;
 }
 

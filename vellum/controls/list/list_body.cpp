@@ -307,7 +307,7 @@ void CListBodyUI::SetPos(RECT rect, bool invalidate) {
       const int width = pos.right - pos.left;
       pos.left = rc.left - horizontal_pos;
       pos.right = pos.left + width;
-      header->SetPos(pos, false);
+      if (!PlaceChild(header, pos, false)) return;
     }
   }
 
@@ -351,15 +351,17 @@ void CListBodyUI::SetPos(RECT rect, bool invalidate) {
   laying_out_ = false;
   if (placing_in_sight_) {
     FindRowsInSight(&sight_first_, &sight_end_);
-    for (int i = sight_first_; i < sight_end_; ++i) PlaceRow(i);
+    for (int i = sight_first_; i < sight_end_; ++i) {
+      if (!PlaceRow(i)) return;
+    }
     MarkRowsUnchanged();
   } else {
     for (int i = 0; i < count; ++i) {
       const TRowRecord& record = rows_[i];
       if (record.kind == TRowRecord::kFloat) {
-        SetFloatPos(i);
+        if (!PlaceFloating(i)) return;
       } else if (record.kind == TRowRecord::kStacked) {
-        PlaceRow(i);
+        if (!PlaceRow(i)) return;
       }
     }
     sight_first_ = sight_end_ = 0;
@@ -553,7 +555,7 @@ void CListBodyUI::StackRecordsUpTo(int end) {
   }
 }
 
-void CListBodyUI::PlaceRow(int index) {
+bool CListBodyUI::PlaceRow(int index) {
   StackRecordsUpTo(index + 1);
   TRowRecord& record = rows_[index];
   CControlUI* row = record.control;
@@ -564,7 +566,7 @@ void CListBodyUI::PlaceRow(int index) {
   const LONG left = content_origin_.x - applied_scroll_.cx + pad.left;
   const LONG top = content_origin_.y - applied_scroll_.cy + record.top;
   record.placed_generation = generation_;
-  row->SetPos(RECT{left, top, left + width, top + (record.bottom - record.top)}, false);
+  return PlaceChild(row, RECT{left, top, left + width, top + (record.bottom - record.top)}, false);
 }
 
 void CListBodyUI::FindRowsInSight(int* first, int* end) {
@@ -635,8 +637,7 @@ void CListBodyUI::PlaceOwedRow(CControlUI* row, int index) {
   }
   if (rows_[index].placed_generation == generation_ || !row->IsVisible()) return;
   const bool unchanged = RowsUnchanged();
-  PlaceRow(index);
-  if (unchanged) MarkRowsUnchanged();
+  if (PlaceRow(index) && unchanged) MarkRowsUnchanged();
 }
 
 CControlUI* CListBodyUI::FindControl(FINDCONTROLPROC proc, LPVOID data, UINT flags) {
@@ -697,7 +698,9 @@ void CListBodyUI::SetScrollPos(SIZE pos, bool /*notify*/) {
 
   if (placing_in_sight_ && !RowsUnchanged()) {
     // The record of the rows is older than the rows: they are laid out again at the new position.
+    CControlWatchUI self(this);
     SetPos(item_rect_, false);
+    if (!self.IsAlive()) return;
   } else if (placing_in_sight_) {
     applied_scroll_.cx -= moved.cx;
     applied_scroll_.cy -= moved.cy;
@@ -706,7 +709,7 @@ void CListBodyUI::SetScrollPos(SIZE pos, bool /*notify*/) {
     int end = 0;
     FindRowsInSight(&first, &end);
     for (int i = first; i < end; ++i) {
-      if (rows_[i].control->IsVisible()) PlaceRow(i);
+      if (rows_[i].control->IsVisible() && !PlaceRow(i)) return;
     }
     sight_first_ = first;
     sight_end_ = end;
@@ -717,7 +720,7 @@ void CListBodyUI::SetScrollPos(SIZE pos, bool /*notify*/) {
       if (!row->IsVisible() || row->IsFloat()) continue;
       RECT rect = row->GetPos();
       OffsetRect(&rect, moved.cx, moved.cy);
-      row->SetPos(rect, false);
+      if (!PlaceChild(row, rect, false)) return;
     }
   }
   Invalidate();
@@ -735,7 +738,7 @@ void CListBodyUI::SetScrollPos(SIZE pos, bool /*notify*/) {
     if (!item->IsVisible() || item->IsFloat()) continue;
     RECT pos = item->GetPos();
     OffsetRect(&pos, moved.cx, 0);
-    item->SetPos(pos, false);
+    if (!PlaceChild(item, pos, false)) return;
     info->columns[i] = pos;
   }
   if (hidden) {

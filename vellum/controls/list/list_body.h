@@ -126,8 +126,9 @@ class CListBodyUI : public CVerticalLayoutUI {
   bool RestackChangedRows(SIZE available, int child_padding, int* cy_needed);
   // Works out the tops and bottoms of the records up to end, from where the last stacking stopped.
   void StackRecordsUpTo(int end);
-  // Places the row of the last layout at index for the current scroll position.
-  void PlaceRow(int index);
+  // Places the row of the last layout at index for the current scroll position; false when the
+  // row's size handlers deleted this body.
+  bool PlaceRow(int index);
   // The rows of the last layout that reach into the content area at the current scroll position.
   void FindRowsInSight(int* first, int* end);
   // While only the rows in sight are placed, the rows a paint meets are found in the records.

@@ -701,7 +701,9 @@ void CListContainerElementUI::SetPos(RECT rect, bool invalidate) {
   // Lists and trees are both lists behind their owner interface.
   CListHeaderUI* header = static_cast<IListUI*>(owner_)->GetHeader();
   if (!header || !header->IsVisible()) return;
-  for (int i = 0; i < items_.GetSize(); ++i) {
+  // A cell's size handler may also delete the list, and its header with it, while the row lives on.
+  CControlWatchUI header_watch(header);
+  for (int i = 0; i < items_.GetSize() && header_watch.IsAlive(); ++i) {
     CControlUI* column = header->GetItemAt(i);
     if (!column) break;
     const RECT bounds = column->GetPos();
@@ -710,7 +712,7 @@ void CListContainerElementUI::SetPos(RECT rect, bool invalidate) {
     RECT pos = cell->GetPos();
     pos.left = bounds.left;
     pos.right = bounds.right;
-    cell->SetPos(pos, false);
+    if (!PlaceChild(cell, pos, false)) return;
   }
 }
 

@@ -126,7 +126,7 @@ void CListHeaderUI::SetPos(RECT rect, bool invalidate) {
     auto* item = static_cast<CControlUI*>(items_[i]);
     if (!item->IsVisible()) continue;
     if (item->IsFloat()) {
-      SetFloatPos(i);
+      if (!PlaceFloating(i)) return;
       continue;
     }
     const RECT pad = item->GetPadding();
@@ -137,7 +137,7 @@ void CListHeaderUI::SetPos(RECT rect, bool invalidate) {
     height = std::max<LONG>(height, 0);
     const RECT pos{x + pad.left, content.top + pad.top, x + pad.left + widths[i],
                    content.top + pad.top + height};
-    item->SetPos(pos, false);
+    if (!PlaceChild(item, pos, false)) return;
     x += widths[i] + pad.left + pad.right + space.child_padding;
   }
 }

@@ -127,7 +127,7 @@ CComboBoxUI* CListExUI::GetComboBoxUI() {
 
 void CListExUI::HideEdit() {
   if (!edit_) return;
-  edit_->SetPos(RECT{0, 0, 0, 0}, false);
+  if (!PlaceChild(edit_, RECT{0, 0, 0, 0}, false)) return;
   // A focused edit loses the focus here, and its "killfocus" stores a cell still being edited.
   edit_->SetVisible(false);
 }
@@ -135,7 +135,7 @@ void CListExUI::HideEdit() {
 void CListExUI::HideCombo() {
   if (!combo_) return;
   // A visible combo that is only moved would be laid out over the cell again.
-  combo_->SetPos(RECT{0, 0, 0, 0}, false);
+  if (!PlaceChild(combo_, RECT{0, 0, 0, 0}, false)) return;
   combo_->SetVisible(false);
 }
 
@@ -153,7 +153,7 @@ void CListExUI::PlaceFloating(CControlUI* control, const RECT& rect) {
   const RECT pos{item_rect_.left + xy.cx, item_rect_.top + xy.cy,
                  item_rect_.left + xy.cx + control->GetFixedWidth(),
                  item_rect_.top + xy.cy + control->GetFixedHeight()};
-  control->SetPos(pos, true);
+  PlaceChild(control, pos, true);
 }
 
 void CListExUI::ForgetCell() {

@@ -529,20 +529,24 @@ void CRichEditUI::SetPos(RECT rect, bool invalidate) {
     }
   }
 
-  if (vertical != nullptr && vertical->IsVisible()) {
-    vertical->SetPos(RECT{content.right, content.top, content.right + vertical->GetFixedWidth(),
-                          content.bottom});
+  if (vertical != nullptr && vertical->IsVisible() &&
+      !PlaceChild(vertical, RECT{content.right, content.top, content.right + vertical->GetFixedWidth(),
+                                 content.bottom},
+                  true)) {
+    return;
   }
-  if (horizontal != nullptr && horizontal->IsVisible()) {
-    horizontal->SetPos(RECT{content.left, content.bottom, content.right,
-                            content.bottom + horizontal->GetFixedHeight()});
+  if (horizontal != nullptr && horizontal->IsVisible() &&
+      !PlaceChild(horizontal, RECT{content.left, content.bottom, content.right,
+                                   content.bottom + horizontal->GetFixedHeight()},
+                  true)) {
+    return;
   }
 
   for (int i = 0; i < items_.GetSize(); ++i) {
     auto* child = static_cast<CControlUI*>(items_[i]);
     if (child == nullptr || !child->IsVisible()) continue;
     if (child->IsFloat()) {
-      SetFloatPos(i);
+      if (!PlaceFloating(i)) return;
       continue;
     }
     LONG width = children.right - children.left;
@@ -551,8 +555,10 @@ void CRichEditUI::SetPos(RECT rect, bool invalidate) {
     LONG height = children.bottom - children.top;
     if (height < child->GetMinHeight()) height = child->GetMinHeight();
     if (height > child->GetMaxHeight()) height = child->GetMaxHeight();
-    child->SetPos(RECT{children.left, children.top, children.left + width, children.top + height},
-                  false);
+    if (!PlaceChild(child, RECT{children.left, children.top, children.left + width, children.top + height},
+                    false)) {
+      return;
+    }
   }
 }
 

@@ -401,7 +401,7 @@ void CContainerUI::SetPos(RECT rect, bool invalidate) {
     auto* child = static_cast<CControlUI*>(items_[i]);
     if (!child || !child->IsVisible()) continue;
     if (child->IsFloat()) {
-      SetFloatPos(i);
+      if (!PlaceFloating(i)) return;
       continue;
     }
     LONG width = rc.right - rc.left;
@@ -410,8 +410,14 @@ void CContainerUI::SetPos(RECT rect, bool invalidate) {
     LONG height = rc.bottom - rc.top;
     if (height < child->GetMinHeight()) height = child->GetMinHeight();
     if (height > child->GetMaxHeight()) height = child->GetMaxHeight();
-    child->SetPos(RECT{rc.left, rc.top, rc.left + width, rc.top + height}, false);
+    if (!PlaceChild(child, RECT{rc.left, rc.top, rc.left + width, rc.top + height}, false)) return;
   }
+}
+
+bool CContainerUI::PlaceFloating(int index) {
+  CControlWatchUI watch(this);
+  SetFloatPos(index);
+  return watch.IsAlive();
 }
 
 void CContainerUI::SetFloatPos(int index) {

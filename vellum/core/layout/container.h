@@ -151,6 +151,8 @@ class CContainerUI : public CControlUI, public IContainerUI {
   // The line step of the vertical or horizontal direction.
   int VerticalLineStep() const;
   int HorizontalLineStep() const;
+  // SetFloatPos, and whether this container still lives afterwards (PlaceChild).
+  bool PlaceFloating(int index);
   // Moves the scroll position by the given distances through SetScrollPos.
   void ScrollBy(LONG dx, LONG dy);
   void DestroyChild(CControlUI* control);

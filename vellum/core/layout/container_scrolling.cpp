@@ -17,11 +17,21 @@ constexpr int kMaxScrollBarPlacementDepth = 4;
 
 void CContainerUI::ProcessScrollBar(RECT rect, int cx_required, int cy_required) {
   if (scroll_bar_depth_ >= kMaxScrollBarPlacementDepth) return;
+  // Placing a bar, or this container again, runs size handlers, which may delete this container:
+  // then nothing more of it is touched.
+  CControlWatchUI self(this);
   struct DepthGuard {
-    explicit DepthGuard(int* depth) : depth_(depth) { ++*depth_; }
-    ~DepthGuard() { --*depth_; }
+    DepthGuard(int* depth, const CControlWatchUI& self) : depth_(depth), self_(self) { ++*depth_; }
+    ~DepthGuard() {
+      if (self_.IsAlive()) --*depth_;
+    }
     int* depth_;
-  } guard(&scroll_bar_depth_);
+    const CControlWatchUI& self_;
+  } guard(&scroll_bar_depth_, self);
+  auto place_again = [this, &self] {
+    SetPos(item_rect_, true);
+    return self.IsAlive();
+  };
 
   if (horizontal_scroll_bar_) {
     const int over = cx_required - (rect.right - rect.left);
@@ -29,22 +39,22 @@ void CContainerUI::ProcessScrollBar(RECT rect, int cx_required, int cy_required)
       horizontal_scroll_bar_->SetVisible(true);
       horizontal_scroll_bar_->SetScrollRange(over);
       horizontal_scroll_bar_->SetScrollPos(0);
-      SetPos(item_rect_, true);
+      if (!place_again()) return;
     } else if (horizontal_scroll_bar_->IsVisible()) {
       if (over > 0) {
         const RECT bar{rect.left, rect.bottom, rect.right,
                        rect.bottom + horizontal_scroll_bar_->GetFixedHeight()};
-        horizontal_scroll_bar_->SetPos(bar, true);
+        if (!PlaceChild(horizontal_scroll_bar_, bar, true)) return;
         if (horizontal_scroll_bar_->GetScrollRange() != over) {
           const int64_t old_pos = horizontal_scroll_bar_->GetScrollPos();
           horizontal_scroll_bar_->SetScrollRange(over);
-          if (horizontal_scroll_bar_->GetScrollPos() < old_pos) SetPos(item_rect_, true);
+          if (horizontal_scroll_bar_->GetScrollPos() < old_pos && !place_again()) return;
         }
       } else {
         horizontal_scroll_bar_->SetVisible(false);
         horizontal_scroll_bar_->SetScrollPos(0);
         horizontal_scroll_bar_->SetScrollRange(0);
-        SetPos(item_rect_, true);
+        if (!place_again()) return;
       }
     }
   }
@@ -61,7 +71,7 @@ void CContainerUI::ProcessScrollBar(RECT rect, int cx_required, int cy_required)
       if (over > 0) {
         const RECT bar{rect.right, rect.top, rect.right + vertical_scroll_bar_->GetFixedWidth(),
                        rect.bottom};
-        vertical_scroll_bar_->SetPos(bar, true);
+        if (!PlaceChild(vertical_scroll_bar_, bar, true)) return;
         if (vertical_scroll_bar_->GetScrollRange() != over) {
           const int64_t old_pos = vertical_scroll_bar_->GetScrollPos();
           vertical_scroll_bar_->SetScrollRange(over);
@@ -74,7 +84,7 @@ void CContainerUI::ProcessScrollBar(RECT rect, int cx_required, int cy_required)
         changed = true;
       }
     }
-    if (changed) SetPos(item_rect_, true);
+    if (changed) place_again();
   }
 }
 
@@ -122,7 +132,7 @@ void CContainerUI::SetScrollPos(SIZE pos, bool notify) {
     if (!child || !child->IsVisible() || child->IsFloat()) continue;
     RECT rc = child->GetPos();
     OffsetRect(&rc, -dx, -dy);
-    child->SetPos(rc, true);
+    if (!PlaceChild(child, rc, true)) return;
   }
   Invalidate();
 

@@ -90,7 +90,7 @@ void CHorizontalLayoutUI::SetPos(RECT rect, bool invalidate) {
     auto* child = static_cast<CControlUI*>(items_[i]);
     if (!child || !child->IsVisible()) continue;
     if (child->IsFloat()) {
-      SetFloatPos(i);
+      if (!PlaceFloating(i)) return;
       continue;
     }
     const RECT pad = child->GetPadding();
@@ -145,7 +145,7 @@ void CHorizontalLayoutUI::SetPos(RECT rect, bool invalidate) {
       pos.top = edge + pad.top;
       pos.bottom = pos.top + height;
     }
-    child->SetPos(pos, false);
+    if (!PlaceChild(child, pos, false)) return;
 
     x += size.cx + pad.left + pad.right + child_padding;
     cx_needed += size.cx + pad.left + pad.right;

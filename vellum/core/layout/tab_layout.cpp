@@ -109,7 +109,7 @@ void CTabLayoutUI::SetPos(RECT rect, bool invalidate) {
     CControlUI* page = GetItemAt(i);
     if (!page || !page->IsVisible()) continue;
     if (page->IsFloat()) {
-      SetFloatPos(i);
+      if (!PlaceFloating(i)) return;
       continue;
     }
     if (i != current_) continue;
@@ -124,7 +124,7 @@ void CTabLayoutUI::SetPos(RECT rect, bool invalidate) {
     size.cx = std::min<LONG>(size.cx, page->GetMaxWidth());
     size.cy = std::max<LONG>(size.cy, page->GetMinHeight());
     size.cy = std::min<LONG>(size.cy, page->GetMaxHeight());
-    page->SetPos(RECT{area.left, area.top, area.left + size.cx, area.top + size.cy}, true);
+    if (!PlaceChild(page, RECT{area.left, area.top, area.left + size.cx, area.top + size.cy}, true)) return;
   }
 }
 

@@ -76,7 +76,7 @@ void CTileLayoutUI::SetPos(RECT rect, bool invalidate) {
     auto* child = static_cast<CControlUI*>(items_[i]);
     if (!child || !child->IsVisible()) continue;
     if (child->IsFloat()) {
-      SetFloatPos(i);
+      if (!PlaceFloating(i)) return;
       continue;
     }
     const int column = placed % columns;
@@ -121,7 +121,7 @@ void CTileLayoutUI::SetPos(RECT rect, bool invalidate) {
     size.cy = std::min<LONG>(size.cy, child->GetMaxHeight());
     const LONG left = (cell.left + cell.right - size.cx) / 2;
     const LONG top = (cell.top + cell.bottom - size.cy) / 2;
-    child->SetPos(RECT{left, top, left + size.cx, top + size.cy}, true);
+    if (!PlaceChild(child, RECT{left, top, left + size.cx, top + size.cy}, true)) return;
 
     ++placed;
     if (placed % columns == 0) {

@@ -94,7 +94,7 @@ void CVerticalLayoutUI::SetPos(RECT rect, bool invalidate) {
     auto* child = static_cast<CControlUI*>(items_[i]);
     if (!child || !child->IsVisible()) continue;
     if (child->IsFloat()) {
-      SetFloatPos(i);
+      if (!PlaceFloating(i)) return;
       continue;
     }
     const RECT pad = child->GetPadding();
@@ -147,7 +147,7 @@ void CVerticalLayoutUI::SetPos(RECT rect, bool invalidate) {
       pos.left = edge + pad.left;
       pos.right = pos.left + size.cx;
     }
-    child->SetPos(pos, false);
+    if (!PlaceChild(child, pos, false)) return;
 
     y += size.cy + pad.top + pad.bottom + child_padding;
     cy_needed += size.cy + pad.top + pad.bottom;

@@ -171,6 +171,12 @@ bool CControlUI::PlaceItself(RECT rect, bool invalidate) {
   return watch.IsAlive();
 }
 
+bool CControlUI::PlaceChild(CControlUI* child, RECT rect, bool invalidate) {
+  CControlWatchUI watch(this);
+  child->SetPos(rect, invalidate);
+  return watch.IsAlive();
+}
+
 void CControlUI::SetPos(RECT rect, bool invalidate) {
   if (rect.right < rect.left) rect.right = rect.left;
   if (rect.bottom < rect.top) rect.bottom = rect.top;

@@ -264,6 +264,10 @@ class CControlUI {
   // Places the control as the base SetPos does and tells whether it still lives: a size handler
   // may delete it, and a layout that goes on to place its children must stop then.
   bool PlaceItself(RECT rect, bool invalidate);
+  // Places a child, part or bar of this control and tells whether this control still lives: the
+  // child's size handlers may delete any of its ancestors (destroying the window deletes them all),
+  // and then each layout on the way back touches nothing of itself any more.
+  bool PlaceChild(CControlUI* child, RECT rect, bool invalidate);
   // The stored (unscaled) value scaled by the attached manager's DPI; unchanged without one.
   int ScaleValue(int value) const;
   RECT ScaleValue(const RECT& rect) const;
