@@ -553,130 +553,104 @@ class DeleteOnSize {
   int deleted_ = 0;
 };
 
-template <typename T>
-CContainerUI* MakePoisonedBox() {
-  return new Poisoned<T>();
-}
+// A layout to be deleted during its own layout: the box that goes (poisoned) and the control whose
+// size handler deletes it.
+struct DoomedLayout {
+  CContainerUI* box;
+  CControlUI* deleting;
+};
 
-// A layout whose own size handler deletes it places nothing more: its children, bars and records
-// went with it.
-TEST(HandlerChangesTree, ALayoutWhoseSizeHandlerDeletesItStopsPlacing) {
-  const struct {
-    const char* name;
-    CContainerUI* (*make)();
-    bool (*untouched)();
-    void (*free_all)();
-  } cases[] = {
-      {"container", &MakePoisonedBox<CContainerUI>, &Poisoned<CContainerUI>::Untouched,
-       &Poisoned<CContainerUI>::FreeAll},
-      {"vertical", &MakePoisonedBox<CVerticalLayoutUI>, &Poisoned<CVerticalLayoutUI>::Untouched,
-       &Poisoned<CVerticalLayoutUI>::FreeAll},
-      {"horizontal", &MakePoisonedBox<CHorizontalLayoutUI>,
-       &Poisoned<CHorizontalLayoutUI>::Untouched, &Poisoned<CHorizontalLayoutUI>::FreeAll},
-      {"tile", &MakePoisonedBox<CTileLayoutUI>, &Poisoned<CTileLayoutUI>::Untouched,
-       &Poisoned<CTileLayoutUI>::FreeAll},
-      {"tab", &MakePoisonedBox<CTabLayoutUI>, &Poisoned<CTabLayoutUI>::Untouched,
-       &Poisoned<CTabLayoutUI>::FreeAll},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    HostWindow* window = OpenWindow(20);
-    ASSERT_NE(window, nullptr);
-    HWND hwnd = window->GetHWND();
-    Paint(hwnd);
-    CContainerUI* root = window->Root();
-    CContainerUI* box = c.make();
-    box->EnableScrollBar(true, true);
-    for (int i = 0; i < 3; ++i) {
-      auto* child = new CControlUI();
-      child->SetFixedHeight(20);
-      box->Add(child);
-    }
-    box->SetFixedHeight(80);
-    DeleteOnSize deleter(root, box);
-    box->OnSize += CDelegate<DeleteOnSize>(&deleter, &DeleteOnSize::OnSize);
-    root->Add(box);
-    // Laid out here rather than in a paint message, where the platform may swallow a fault.
-    root->SetPos(root->GetPos(), false);
-    EXPECT_EQ(deleter.deleted(), 1);
-    EXPECT_TRUE(c.untouched()) << "the layout went on in the deleted box";
-    EXPECT_EQ(root->GetCount(), 0);
-    EXPECT_TRUE(::IsWindow(hwnd));
-    ::DestroyWindow(hwnd);
-    PumpFor(10);
-    c.free_all();
-    Poisoned<CControlUI>::FreeAll();
-    HostWindow::FreeAll();
+// The box's own size handler deletes it, before it placed any of its children and bars.
+template <typename T>
+DoomedLayout SelfDeleting() {
+  auto* box = new Poisoned<T>();
+  box->EnableScrollBar(true, true);
+  for (int i = 0; i < 3; ++i) {
+    auto* child = new CControlUI();
+    child->SetFixedHeight(20);
+    box->Add(child);
   }
+  return {box, box};
 }
 
-// Builds an outer box of one family around an inner one that holds the child; returns the outer.
+// A child two boxes down deletes the outer one, and the inner one with it.
 template <typename T>
-CContainerUI* NestTwo(CControlUI* child) {
+DoomedLayout DeletedByNestedChild() {
+  auto* child = new CControlUI();
   auto* inner = new Poisoned<T>();
   inner->Add(child);
   auto* outer = new Poisoned<T>();
   outer->Add(inner);
-  return outer;
+  return {outer, child};
 }
 
-CContainerUI* ListWithRow(CControlUI* child) {
+DoomedLayout ListDeletedByRowChild() {
+  auto* child = new CControlUI();
   auto* row = new CListContainerElementUI();
   row->SetFixedHeight(30);
   row->Add(child);
   auto* list = new Poisoned<CListUI>();
   list->Add(row);
-  return list;
+  return {list, child};
 }
 
-CContainerUI* ListWithHeaderItem(CControlUI* child) {
+DoomedLayout ListDeletedByHeaderItem() {
+  auto* item = new CListHeaderItemUI();
   auto* list = new Poisoned<CListUI>();
-  list->Add(child);  // a header item goes to the header
+  list->Add(item);  // a header item goes to the header
   list->Add(new CListLabelElementUI());
-  return list;
+  return {list, item};
 }
 
-CContainerUI* ComboWithRow(CControlUI* child) {
+DoomedLayout ComboDeletedByRow() {
+  auto* row = new CListLabelElementUI();
   auto* combo = new Poisoned<CComboUI>();
-  combo->Add(child);
-  return combo;
+  combo->Add(row);
+  return {combo, row};
 }
 
-CContainerUI* RichEditWithChild(CControlUI* child) {
+DoomedLayout RichEditDeletedByChild() {
+  auto* child = new CControlUI();
   auto* edit = new Poisoned<CRichEditUI>();
   edit->Add(child);
-  return edit;
+  return {edit, child};
 }
 
-// A size handler deep in a tree that deletes an ancestor of its control (as destroying the window
-// deletes them all) ends the layout of every deleted ancestor on the way back: none of them places
-// another child or part, or touches itself.
-TEST(HandlerChangesTree, AChildWhoseSizeHandlerDeletesItsLayoutsEndsTheirLayout) {
+// A size handler that deletes a layout, its own control's or an ancestor's (as destroying the window
+// deletes them all), ends the layout of every deleted box on the way back: none of them places
+// another child, part or bar, or touches itself.
+TEST(HandlerChangesTree, ALayoutDeletedByASizeHandlerStopsPlacing) {
   const struct {
     const char* name;
-    CContainerUI* (*build)(CControlUI* child);
-    CControlUI* (*make_child)();
+    DoomedLayout (*build)();
     bool (*untouched)();
     void (*free_all)();
   } cases[] = {
-      {"container", &NestTwo<CContainerUI>, [] { return new CControlUI(); }, &Poisoned<CContainerUI>::Untouched,
+      {"container, itself", &SelfDeleting<CContainerUI>, &Poisoned<CContainerUI>::Untouched,
        &Poisoned<CContainerUI>::FreeAll},
-      {"vertical", &NestTwo<CVerticalLayoutUI>, [] { return new CControlUI(); },
-       &Poisoned<CVerticalLayoutUI>::Untouched, &Poisoned<CVerticalLayoutUI>::FreeAll},
-      {"horizontal", &NestTwo<CHorizontalLayoutUI>, [] { return new CControlUI(); },
-       &Poisoned<CHorizontalLayoutUI>::Untouched, &Poisoned<CHorizontalLayoutUI>::FreeAll},
-      {"tile", &NestTwo<CTileLayoutUI>, [] { return new CControlUI(); }, &Poisoned<CTileLayoutUI>::Untouched,
+      {"vertical, itself", &SelfDeleting<CVerticalLayoutUI>, &Poisoned<CVerticalLayoutUI>::Untouched,
+       &Poisoned<CVerticalLayoutUI>::FreeAll},
+      {"horizontal, itself", &SelfDeleting<CHorizontalLayoutUI>, &Poisoned<CHorizontalLayoutUI>::Untouched,
+       &Poisoned<CHorizontalLayoutUI>::FreeAll},
+      {"tile, itself", &SelfDeleting<CTileLayoutUI>, &Poisoned<CTileLayoutUI>::Untouched,
        &Poisoned<CTileLayoutUI>::FreeAll},
-      {"tab", &NestTwo<CTabLayoutUI>, [] { return new CControlUI(); }, &Poisoned<CTabLayoutUI>::Untouched,
+      {"tab, itself", &SelfDeleting<CTabLayoutUI>, &Poisoned<CTabLayoutUI>::Untouched,
        &Poisoned<CTabLayoutUI>::FreeAll},
-      {"list row", &ListWithRow, [] { return new CControlUI(); }, &Poisoned<CListUI>::Untouched,
+      {"container, by a nested child", &DeletedByNestedChild<CContainerUI>, &Poisoned<CContainerUI>::Untouched,
+       &Poisoned<CContainerUI>::FreeAll},
+      {"vertical, by a nested child", &DeletedByNestedChild<CVerticalLayoutUI>,
+       &Poisoned<CVerticalLayoutUI>::Untouched, &Poisoned<CVerticalLayoutUI>::FreeAll},
+      {"horizontal, by a nested child", &DeletedByNestedChild<CHorizontalLayoutUI>,
+       &Poisoned<CHorizontalLayoutUI>::Untouched, &Poisoned<CHorizontalLayoutUI>::FreeAll},
+      {"tile, by a nested child", &DeletedByNestedChild<CTileLayoutUI>, &Poisoned<CTileLayoutUI>::Untouched,
+       &Poisoned<CTileLayoutUI>::FreeAll},
+      {"tab, by a nested child", &DeletedByNestedChild<CTabLayoutUI>, &Poisoned<CTabLayoutUI>::Untouched,
+       &Poisoned<CTabLayoutUI>::FreeAll},
+      {"list, by a row's child", &ListDeletedByRowChild, &Poisoned<CListUI>::Untouched, &Poisoned<CListUI>::FreeAll},
+      {"list, by a header item", &ListDeletedByHeaderItem, &Poisoned<CListUI>::Untouched,
        &Poisoned<CListUI>::FreeAll},
-      {"list header item", &ListWithHeaderItem,
-       []() -> CControlUI* { return new CListHeaderItemUI(); }, &Poisoned<CListUI>::Untouched,
-       &Poisoned<CListUI>::FreeAll},
-      {"combo row", &ComboWithRow, []() -> CControlUI* { return new CListLabelElementUI(); },
-       &Poisoned<CComboUI>::Untouched, &Poisoned<CComboUI>::FreeAll},
-      {"rich edit child", &RichEditWithChild, [] { return new CControlUI(); }, &Poisoned<CRichEditUI>::Untouched,
+      {"combo, by a row", &ComboDeletedByRow, &Poisoned<CComboUI>::Untouched, &Poisoned<CComboUI>::FreeAll},
+      {"rich edit, by a child", &RichEditDeletedByChild, &Poisoned<CRichEditUI>::Untouched,
        &Poisoned<CRichEditUI>::FreeAll},
   };
   for (const auto& c : cases) {
@@ -686,18 +660,18 @@ TEST(HandlerChangesTree, AChildWhoseSizeHandlerDeletesItsLayoutsEndsTheirLayout)
     HWND hwnd = window->GetHWND();
     Paint(hwnd);
     CContainerUI* root = window->Root();
-    CControlUI* child = c.make_child();
-    child->SetFixedHeight(20);
-    CContainerUI* outer = c.build(child);
-    outer->SetFixedHeight(80);
-    DeleteOnSize deleter(root, outer);
-    child->OnSize += CDelegate<DeleteOnSize>(&deleter, &DeleteOnSize::OnSize);
-    root->Add(outer);
+    const DoomedLayout doomed = c.build();
+    doomed.deleting->SetFixedHeight(20);
+    doomed.box->SetFixedHeight(80);
+    DeleteOnSize deleter(root, doomed.box);
+    doomed.deleting->OnSize += CDelegate<DeleteOnSize>(&deleter, &DeleteOnSize::OnSize);
+    root->Add(doomed.box);
     // Laid out here rather than in a paint message, where the platform may swallow a fault.
     root->SetPos(root->GetPos(), false);
     EXPECT_EQ(deleter.deleted(), 1);
-    EXPECT_TRUE(c.untouched()) << "a deleted layout went on";
+    EXPECT_TRUE(c.untouched()) << "the layout went on in a deleted box";
     EXPECT_EQ(root->GetCount(), 0);
+    EXPECT_TRUE(::IsWindow(hwnd));
     ::DestroyWindow(hwnd);
     PumpFor(10);
     c.free_all();
