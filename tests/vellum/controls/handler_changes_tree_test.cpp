@@ -553,6 +553,36 @@ class DeleteOnSize {
   int deleted_ = 0;
 };
 
+// Scrolling to the end paints what is pending first, so that the range is current; a size handler
+// of that paint that destroys the window deletes the scrolled box, which then scrolls no further.
+TEST(HandlerChangesTree, ScrollingToTheEndStopsWhereThePaintBeforeItDestroysTheWindow) {
+  for (const bool down : {true, false}) {
+    SCOPED_TRACE(down ? "end down" : "end right");
+    HostWindow* window = OpenWindow(20);
+    ASSERT_NE(window, nullptr);
+    HWND hwnd = window->GetHWND();
+    auto* box = Place(window->Root(), new Poisoned<CVerticalLayoutUI>(), 100);
+    box->EnableScrollBar(true, true);
+    auto* child = Place(box, new CControlUI(), 300);
+    child->SetFixedWidth(600);
+    Paint(hwnd);
+    WindowDestroyer destroyer(hwnd, L"");
+    child->OnSize += CDelegate<WindowDestroyer>(&destroyer, &WindowDestroyer::OnSize);
+    child->SetFixedHeight(400);  // laid out by the paint that scrolling runs first
+    if (down) {
+      box->EndDown();
+    } else {
+      box->EndRight();
+    }
+    EXPECT_EQ(destroyer.destroyed(), 1);
+    EXPECT_FALSE(::IsWindow(hwnd));
+    EXPECT_TRUE(Poisoned<CVerticalLayoutUI>::Untouched()) << "the deleted box scrolled on";
+    EXPECT_TRUE(HostWindow::Untouched());
+    Poisoned<CVerticalLayoutUI>::FreeAll();
+    HostWindow::FreeAll();
+  }
+}
+
 // A layout to be deleted during its own layout: the box that goes (poisoned) and the control whose
 // size handler deletes it.
 struct DoomedLayout {

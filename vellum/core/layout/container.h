@@ -153,6 +153,9 @@ class CContainerUI : public CControlUI, public IContainerUI {
   int HorizontalLineStep() const;
   // SetFloatPos, and whether this container still lives afterwards (PlaceChild).
   bool PlaceFloating(int index);
+  // Paints what the window has pending, which lays out what changed so that the scroll range is
+  // current; false when the paint's size handlers deleted this container (destroying the window).
+  bool PaintPending();
   // Moves the scroll position by the given distances through SetScrollPos.
   void ScrollBy(LONG dx, LONG dy);
   void DestroyChild(CControlUI* control);

@@ -192,8 +192,15 @@ void CContainerUI::HomeUp() {
   SetScrollPos(pos);
 }
 
+bool CContainerUI::PaintPending() {
+  if (manager_ == nullptr || manager_->GetPaintWindow() == nullptr) return true;
+  CControlWatchUI self(this);
+  ::UpdateWindow(manager_->GetPaintWindow());
+  return self.IsAlive();
+}
+
 void CContainerUI::EndDown() {
-  if (manager_ && manager_->GetPaintWindow()) ::UpdateWindow(manager_->GetPaintWindow());
+  if (!PaintPending()) return;
   SIZE pos = GetScrollPos();
   pos.cy = GetScrollRange().cy;
   SetScrollPos(pos);
@@ -226,7 +233,7 @@ void CContainerUI::HomeLeft() {
 }
 
 void CContainerUI::EndRight() {
-  if (manager_ && manager_->GetPaintWindow()) ::UpdateWindow(manager_->GetPaintWindow());
+  if (!PaintPending()) return;
   SIZE pos = GetScrollPos();
   pos.cx = GetScrollRange().cx;
   SetScrollPos(pos);
