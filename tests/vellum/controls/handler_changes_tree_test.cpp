@@ -725,6 +725,49 @@ class DeleteSelectedRow : public INotifyUI {
   CListUI* list_;
 };
 
+// Deletes a list at once from its container when it tells that its selection was emptied.
+class DeleteListOnUnselect : public INotifyUI {
+ public:
+  DeleteListOnUnselect(CContainerUI* parent, CListUI* list) : parent_(parent), list_(list) {}
+  void Notify(TUINotification& msg) override {
+    if (msg.type != L"itemselect" || msg.sender != list_ || static_cast<int>(msg.wParam) != -1) return;
+    if (parent_->GetItemIndex(list_) < 0) return;
+    parent_->SetDelayedDestroy(false);
+    parent_->Remove(list_);
+    parent_->SetDelayedDestroy(true);
+    ++deleted;
+  }
+  int deleted = 0;
+
+ private:
+  CContainerUI* parent_;
+  CListUI* list_;
+};
+
+// Selecting a row of a multiple-selection list first unselects the others and tells so; a handler
+// of that which deletes the list ends the selection there.
+TEST(HandlerChangesTree, ASelectionWhoseUnselectingHandlerDeletesTheListEndsThere) {
+  HostWindow* window = OpenWindow(20);
+  ASSERT_NE(window, nullptr);
+  HWND hwnd = window->GetHWND();
+  CContainerUI* root = window->Root();
+  auto* list = Place(root, new Poisoned<CListUI>(), 200);
+  list->SetMultiSelect(true);
+  for (int i = 0; i < 3; ++i) Place(list, new CListLabelElementUI(), 20);
+  Paint(hwnd);
+  ASSERT_TRUE(list->SelectMultiItem(0, false));
+  DeleteListOnUnselect deleter(root, list);
+  window->GetPaintManager().AddNotifier(&deleter);
+  list->SelectItem(1, true);
+  EXPECT_EQ(deleter.deleted, 1);
+  EXPECT_TRUE(Poisoned<CListUI>::Untouched()) << "the deleted list went on selecting";
+  window->GetPaintManager().RemoveNotifier(&deleter);
+  ::DestroyWindow(hwnd);
+  PumpFor(10);
+  Poisoned<CListUI>::FreeAll();
+  HostWindow::FreeAll();
+}
+
 // A press on a colour palette travels up to the row that holds it, which selects itself; the
 // selection's handler deletes the row with the palette, and the palette does nothing more.
 TEST(HandlerChangesTree, APaletteDeletedWhileItsPressTravelsUpDoesNothingMore) {

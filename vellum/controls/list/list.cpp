@@ -493,15 +493,17 @@ void CListUI::SetMultiSelect(bool multi_select) {
 
 bool CListUI::SelectItem(int index, bool take_focus) {
   selection_.SetAnchor(-1);
+  // Unselecting the others tells a multiple-selection list's handlers, which may remove or delete
+  // the list.
+  CControlWatchUI watch(this);
   UnSelectItem(index, true);
-  if (index < 0) return false;
+  if (watch.HasLeft() || index < 0) return false;
   if (selection_.Contains(index)) return true;
   IListItemUI* row = RowAt(index);
   if (!row) return false;
   CControlUI* control = body_->GetItemAt(index);
   // The row's Select calls back here (without focus); that nested call records the selection and
   // sends the one notification, so this one finds the current row unchanged.
-  CControlWatchUI watch(this);
   if (!row->Select(true)) return false;
   // The handler may have removed or deleted the list itself.
   if (watch.HasLeft()) return false;
@@ -532,6 +534,12 @@ bool CListUI::SelectMultiItem(int index, bool take_focus) {
   if (!IsSelectableRow(index)) return false;
   IListItemUI* row = RowAt(index);
   CControlUI* control = body_->GetItemAt(index);
+  // The focus handlers may remove or delete the list before it tells of the selection.
+  CControlWatchUI watch(this);
+  auto focus = [&] {
+    if (take_focus) control->SetFocus();
+    return !watch.HasLeft();
+  };
 
   if (IsKeyDown(VK_CONTROL)) {
     if (!selection_.Contains(index)) {
@@ -539,7 +547,7 @@ bool CListUI::SelectMultiItem(int index, bool take_focus) {
       selection_.SetCurrent(index);
       selection_.Add(index);
       EnsureVisible(index);
-      if (take_focus) control->SetFocus();
+      if (!focus()) return true;
       NotifyItemSelect(index, 0);
     } else {
       if (!row->SelectMulti(false)) return false;
@@ -558,7 +566,7 @@ bool CListUI::SelectMultiItem(int index, bool take_focus) {
     }
     selection_.SetCurrent(index);
     EnsureVisible(index);
-    if (take_focus) control->SetFocus();
+    if (!focus()) return true;
     NotifyItemSelect(index, anchor);
     return true;
   }
@@ -566,7 +574,7 @@ bool CListUI::SelectMultiItem(int index, bool take_focus) {
   selection_.SetCurrent(index);
   selection_.Add(index);
   EnsureVisible(index);
-  if (take_focus) control->SetFocus();
+  if (!focus()) return true;
   NotifyItemSelect(index, 0);
   return true;
 }
