@@ -18,6 +18,7 @@
 
 #include "tests/support/ui_input.h"
 #include "tests/vellum/support/deleting_handler.h"
+#include "vellum/controls/activex/web_browser.h"
 #include "vellum/controls/color_palette/color_palette.h"
 #include "vellum/controls/combo/combo.h"
 #include "vellum/controls/edit/edit.h"
@@ -766,6 +767,47 @@ TEST(HandlerChangesTree, ASelectionWhoseUnselectingHandlerDeletesTheListEndsTher
   PumpFor(10);
   Poisoned<CListUI>::FreeAll();
   HostWindow::FreeAll();
+}
+
+// Deletes the sender of one notification at once from its container.
+class DeleteSenderOn : public INotifyUI {
+ public:
+  DeleteSenderOn(CContainerUI* parent, const wchar_t* type) : parent_(parent), type_(type) {}
+  void Notify(TUINotification& msg) override {
+    if (msg.type != type_ || parent_->GetItemIndex(msg.sender) < 0) return;
+    parent_->SetDelayedDestroy(false);
+    parent_->Remove(msg.sender);
+    parent_->SetDelayedDestroy(true);
+    ++deleted;
+  }
+  int deleted = 0;
+
+ private:
+  CContainerUI* parent_;
+  const wchar_t* type_;
+};
+
+// A browser control tells "showactivex" while its object is being created; a handler that deletes
+// the control ends the creation there, and the browser's own set-up does not follow.
+TEST(HandlerChangesTree, ABrowserDeletedWhileItShowsItsObjectIsNotSetUp) {
+  ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
+  HostWindow* window = OpenWindow(20);
+  ASSERT_NE(window, nullptr);
+  HWND hwnd = window->GetHWND();
+  CContainerUI* root = window->Root();
+  DeleteSenderOn deleter(root, L"showactivex");
+  window->GetPaintManager().AddNotifier(&deleter);
+  Place(root, new Poisoned<CWebBrowserUI>(), 100);
+  // Laid out here rather than in a paint message, where the platform may swallow a fault.
+  root->SetPos(root->GetPos(), false);
+  EXPECT_EQ(deleter.deleted, 1);
+  EXPECT_TRUE(Poisoned<CWebBrowserUI>::Untouched()) << "the deleted browser went on";
+  window->GetPaintManager().RemoveNotifier(&deleter);
+  ::DestroyWindow(hwnd);
+  PumpFor(10);
+  Poisoned<CWebBrowserUI>::FreeAll();
+  HostWindow::FreeAll();
+  ::OleUninitialize();
 }
 
 // A press on a colour palette travels up to the row that holds it, which selects itself; the

@@ -43,8 +43,10 @@ void CFlashUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool ini
 
 bool CFlashUI::DoCreateControl() {
   ReleaseControl();
+  // The "showactivex" handlers may remove or delete the control while it is being created.
+  CControlWatchUI watch(this);
   const bool created = CActiveXUI::DoCreateControl();
-  if (object_ == nullptr) return created;
+  if (watch.HasLeft() || object_ == nullptr) return created;
   if (manager_ != nullptr) manager_->AddTranslateAccelerator(this);
   GetControl(kIIDShockwaveFlash, reinterpret_cast<void**>(&flash_));
   ConnectEvents(true);

@@ -97,9 +97,11 @@ void CWebBrowserUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, boo
 bool CWebBrowserUI::DoCreateControl() {
   ReleaseControl();
   if (browser_ != nullptr) std::exchange(browser_, nullptr)->Release();
+  // The "showactivex" handlers may remove or delete the control while it is being created.
+  CControlWatchUI watch(this);
   const bool created = CActiveXUI::DoCreateControl();
   // Activation may fail while the object exists; it is then still set up as far as it goes.
-  if (object_ == nullptr) return created;
+  if (watch.HasLeft() || object_ == nullptr) return created;
   if (manager_ != nullptr) manager_->AddTranslateAccelerator(this);
   GetControl(IID_IWebBrowser2, reinterpret_cast<void**>(&browser_));
   // Listening first: the browser announces a navigation while it is being asked for it, so the
