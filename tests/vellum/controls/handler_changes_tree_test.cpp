@@ -726,23 +726,27 @@ class DeleteSelectedRow : public INotifyUI {
   CListUI* list_;
 };
 
-// Deletes a list at once from its container when it tells that its selection was emptied.
-class DeleteListOnUnselect : public INotifyUI {
+// Deletes the sender of one notification at once from its container; with a wParam given, only
+// the notifications that carry it.
+class DeleteSenderOn : public INotifyUI {
  public:
-  DeleteListOnUnselect(CContainerUI* parent, CListUI* list) : parent_(parent), list_(list) {}
+  DeleteSenderOn(CContainerUI* parent, const wchar_t* type, int only_wparam = kAnyWParam)
+      : parent_(parent), type_(type), only_wparam_(only_wparam) {}
   void Notify(TUINotification& msg) override {
-    if (msg.type != L"itemselect" || msg.sender != list_ || static_cast<int>(msg.wParam) != -1) return;
-    if (parent_->GetItemIndex(list_) < 0) return;
+    if (msg.type != type_ || parent_->GetItemIndex(msg.sender) < 0) return;
+    if (only_wparam_ != kAnyWParam && static_cast<int>(msg.wParam) != only_wparam_) return;
     parent_->SetDelayedDestroy(false);
-    parent_->Remove(list_);
+    parent_->Remove(msg.sender);
     parent_->SetDelayedDestroy(true);
     ++deleted;
   }
   int deleted = 0;
 
  private:
+  static constexpr int kAnyWParam = -2;
   CContainerUI* parent_;
-  CListUI* list_;
+  const wchar_t* type_;
+  int only_wparam_;
 };
 
 // Selecting a row of a multiple-selection list first unselects the others and tells so; a handler
@@ -757,7 +761,7 @@ TEST(HandlerChangesTree, ASelectionWhoseUnselectingHandlerDeletesTheListEndsTher
   for (int i = 0; i < 3; ++i) Place(list, new CListLabelElementUI(), 20);
   Paint(hwnd);
   ASSERT_TRUE(list->SelectMultiItem(0, false));
-  DeleteListOnUnselect deleter(root, list);
+  DeleteSenderOn deleter(root, L"itemselect", -1);  // the selection was emptied
   window->GetPaintManager().AddNotifier(&deleter);
   list->SelectItem(1, true);
   EXPECT_EQ(deleter.deleted, 1);
@@ -768,24 +772,6 @@ TEST(HandlerChangesTree, ASelectionWhoseUnselectingHandlerDeletesTheListEndsTher
   Poisoned<CListUI>::FreeAll();
   HostWindow::FreeAll();
 }
-
-// Deletes the sender of one notification at once from its container.
-class DeleteSenderOn : public INotifyUI {
- public:
-  DeleteSenderOn(CContainerUI* parent, const wchar_t* type) : parent_(parent), type_(type) {}
-  void Notify(TUINotification& msg) override {
-    if (msg.type != type_ || parent_->GetItemIndex(msg.sender) < 0) return;
-    parent_->SetDelayedDestroy(false);
-    parent_->Remove(msg.sender);
-    parent_->SetDelayedDestroy(true);
-    ++deleted;
-  }
-  int deleted = 0;
-
- private:
-  CContainerUI* parent_;
-  const wchar_t* type_;
-};
 
 // A browser control tells "showactivex" while its object is being created; a handler that deletes
 // the control ends the creation there, and the browser's own set-up does not follow.
