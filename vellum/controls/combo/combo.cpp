@@ -45,10 +45,15 @@ CComboUI::~CComboUI() {
 void CComboUI::CloseDropDownNow() {
   CComboWnd* drop_down = drop_down_;
   if (drop_down == nullptr) return;
-  drop_down->ReturnRows(false);
-  drop_down->Detach();
+  // The rows going home may run the application's code, which may close the drop-down again
+  // (taking the combo out of its window) or destroy it with its owner window: this closing knows
+  // it has begun, and touches the window object only while it exists.
   drop_down_ = nullptr;
-  ::DestroyWindow(drop_down->GetHWND());
+  CPaintManagerWatchUI window(&drop_down->GetManager());
+  drop_down->ReturnRows(false);
+  if (window.IsDeleted()) return;
+  drop_down->Detach();
+  if (window.IsAlive()) ::DestroyWindow(drop_down->GetHWND());
 }
 
 void CComboUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {

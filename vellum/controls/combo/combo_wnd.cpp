@@ -132,11 +132,13 @@ void CComboWnd::ReturnRows(bool rejoin) {
   rows_borrowed_ = false;
   layout_->GiveBackAll();
   const RECT empty{0, 0, 0, 0};
-  // A row's size handler may delete the combo.
-  CControlWatchUI owner(owner_);
-  for (int i = 0; owner.IsAlive() && i < owner_->GetCount(); ++i) {
-    CControlUI* row = owner_->GetItemAt(i);
-    CContainerUI::TakeBackLent(row, owner_, rejoin);
+  // A row's size handler may delete the combo, or take it out of its window, which closes this
+  // window and deletes it: from here on only the combo is touched, and only while it lives.
+  CComboUI* const owner = owner_;
+  CControlWatchUI watch(owner);
+  for (int i = 0; watch.IsAlive() && i < owner->GetCount(); ++i) {
+    CControlUI* row = owner->GetItemAt(i);
+    CContainerUI::TakeBackLent(row, owner, rejoin);
     row->SetPos(empty, false);
   }
 }
@@ -214,6 +216,7 @@ LRESULT CComboWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_CLOSE:
       ReturnRows();
+      if (!self.IsAlive()) return 0;
       if (owner_) owner_->SetFocus();
       if (!self.IsAlive()) return 0;
       break;

@@ -551,6 +551,8 @@ class CPaintManagerWatchUI {
 
   // Neither deleted nor being destroyed.
   bool IsAlive() const { return !watch_.IsGone() && !manager_->destroying_; }
+  // Deleted; a manager whose window is being destroyed is not yet.
+  bool IsDeleted() const { return watch_.IsGone(); }
 
  private:
   CPaintManagerUI* manager_;
