@@ -21,6 +21,7 @@
 #include "vellum/controls/activex/web_browser.h"
 #include "vellum/controls/color_palette/color_palette.h"
 #include "vellum/controls/combo/combo.h"
+#include "vellum/controls/combo/combo_wnd.h"
 #include "vellum/controls/edit/edit.h"
 #include "vellum/controls/list/list.h"
 #include "vellum/controls/list/list_element.h"
@@ -850,6 +851,149 @@ TEST(HandlerChangesTree, AMenuItemWhoseSizeHandlerDeletesItGetsNothingPutBack) {
   PumpFor(10);
   Poisoned<CMenuElementUI>::FreeAll();
   HostWindow::FreeAll();
+}
+
+// Deletes one control, at once, when a notification of the given type arrives.
+class DeleteOn : public INotifyUI {
+ public:
+  DeleteOn(const wchar_t* type, CControlUI* victim) : type_(type), victim_(victim) {}
+  void Notify(TUINotification& msg) override {
+    if (msg.type != type_ || deleted > 0) return;
+    auto* parent = static_cast<CContainerUI*>(victim_->GetParent()->GetInterface(L"Container"));
+    parent->SetDelayedDestroy(false);
+    parent->Remove(victim_);
+    parent->SetDelayedDestroy(true);
+    ++deleted;
+  }
+  int deleted = 0;
+
+ private:
+  const wchar_t* type_;
+  CControlUI* victim_;
+};
+
+// Hiding a control that has the focus takes the focus away, and the "killfocus" handler may delete
+// the control or a container of it; the hiding then goes no further.
+TEST(HandlerChangesTree, HidingWhoseFocusHandlerDeletesTheControlEndsThere) {
+  enum class Hidden { kControl, kContainer, kSelectedRow };
+  for (Hidden hidden : {Hidden::kControl, Hidden::kContainer, Hidden::kSelectedRow}) {
+    HostWindow* window = OpenWindow(20);
+    ASSERT_NE(window, nullptr);
+    HWND hwnd = window->GetHWND();
+    CContainerUI* root = window->Root();
+    CControlUI* focused = nullptr;
+    CControlUI* victim = nullptr;
+    CControlUI* to_hide = nullptr;
+    if (hidden == Hidden::kControl) {
+      focused = victim = to_hide = Place(root, new Poisoned<CButtonUI>(), 30);
+    } else if (hidden == Hidden::kContainer) {
+      auto* box = Place(root, new Poisoned<CVerticalLayoutUI>(), 90);
+      focused = Place(box, new CButtonUI(), 30);
+      Place(box, new CButtonUI(), 30);
+      victim = to_hide = box;
+    } else {
+      auto* list = Place(root, new CListUI(), 90);
+      auto* row = Place(list, new Poisoned<CListLabelElementUI>(), 20);
+      Place(list, new CListLabelElementUI(), 20);
+      Paint(hwnd);
+      ASSERT_TRUE(list->SelectItem(0));
+      focused = victim = to_hide = row;
+    }
+    Paint(hwnd);
+    window->GetPaintManager().SetFocus(focused);
+    ASSERT_EQ(window->GetPaintManager().GetFocus(), focused);
+    DeleteOn deleter(L"killfocus", victim);
+    window->GetPaintManager().AddNotifier(&deleter);
+    to_hide->SetVisible(false);
+    EXPECT_EQ(deleter.deleted, 1) << static_cast<int>(hidden);
+    EXPECT_TRUE(Poisoned<CButtonUI>::Untouched() && Poisoned<CVerticalLayoutUI>::Untouched() &&
+                Poisoned<CListLabelElementUI>::Untouched())
+        << static_cast<int>(hidden) << ": the hiding went on in a deleted control";
+    EXPECT_EQ(window->GetPaintManager().GetFocus(), nullptr);
+    window->GetPaintManager().RemoveNotifier(&deleter);
+    ::DestroyWindow(hwnd);
+    PumpFor(10);
+    Poisoned<CButtonUI>::FreeAll();
+    Poisoned<CVerticalLayoutUI>::FreeAll();
+    Poisoned<CListLabelElementUI>::FreeAll();
+    HostWindow::FreeAll();
+  }
+}
+
+// Once armed, a row's size handler takes the combo out of its window (kept), or puts it into
+// another one: while the combo takes its rows back from its drop-down, that closes the drop-down
+// a second time from inside the first closing.
+class MoveComboOnSize {
+ public:
+  MoveComboOnSize(CComboUI* combo, CContainerUI* home, CContainerUI* away)
+      : combo_(combo), home_(home), away_(away) {}
+  bool OnSize(void*) {
+    if (!armed || moved > 0) return true;
+    ++moved;
+    if (away_ != nullptr) {
+      away_->Add(combo_);
+    } else {
+      home_->SetAutoDestroy(false);
+      home_->Remove(combo_);
+      home_->SetAutoDestroy(true);
+    }
+    return true;
+  }
+  bool armed = false;
+  int moved = 0;
+
+ private:
+  CComboUI* combo_;
+  CContainerUI* home_;
+  CContainerUI* away_;
+};
+
+TEST(HandlerChangesTree, ARowThatMovesItsComboWhileTheDropDownGivesRowsBackEndsTheReturn) {
+  enum class Closing { kEscapeThenRemoved, kRemovedThenMovedAway };
+  for (Closing closing : {Closing::kEscapeThenRemoved, Closing::kRemovedThenMovedAway}) {
+    SCOPED_TRACE(static_cast<int>(closing));
+    HostWindow* window = OpenWindow(20);
+    HostWindow* other = OpenWindow(360);
+    ASSERT_TRUE(window != nullptr && other != nullptr);
+    HWND hwnd = window->GetHWND();
+    HWND other_hwnd = other->GetHWND();
+    CContainerUI* root = window->Root();
+    auto* combo = Place(root, new CComboUI(), 24);
+    for (int i = 0; i < 3; ++i) Place(combo, new CListLabelElementUI(), 20);
+    MoveComboOnSize mover(combo, root,
+                          closing == Closing::kRemovedThenMovedAway ? other->Root() : nullptr);
+    combo->GetItemAt(1)->OnSize += CDelegate<MoveComboOnSize>(&mover, &MoveComboOnSize::OnSize);
+    ::SetForegroundWindow(hwnd);
+    ASSERT_TRUE(WaitUntil([&] { return ::GetForegroundWindow() == hwnd; }, 2000));
+    // The window manager's own word on the activation comes after: the drop-down must not meet it.
+    PumpFor(100);
+    Paint(hwnd);
+    ASSERT_TRUE(combo->Activate());
+    ASSERT_NE(combo->GetDropDown(), nullptr);
+    HWND popup = combo->GetDropDown()->GetHWND();
+    ASSERT_TRUE(WaitUntil([&] { return ::GetFocus() == popup; }, 2000));
+    PumpFor(60);
+    ASSERT_NE(combo->GetDropDown(), nullptr);
+    mover.armed = true;
+    if (closing == Closing::kEscapeThenRemoved) {
+      ::SendMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+    } else {
+      root->SetAutoDestroy(false);
+      root->Remove(combo);
+      root->SetAutoDestroy(true);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(popup); }, 2000));
+    PumpFor(30);
+    EXPECT_EQ(mover.moved, 1);
+    EXPECT_EQ(combo->GetDropDown(), nullptr);
+    // Every row is the combo's again, and nothing of the pop-up is left in it.
+    for (int i = 0; i < combo->GetCount(); ++i) EXPECT_EQ(combo->GetItemAt(i)->GetParent(), combo) << i;
+    if (closing == Closing::kEscapeThenRemoved) delete combo;
+    ::DestroyWindow(hwnd);
+    ::DestroyWindow(other_hwnd);
+    PumpFor(10);
+    HostWindow::FreeAll();
+  }
 }
 
 }  // namespace

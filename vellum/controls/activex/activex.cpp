@@ -167,13 +167,15 @@ void CActiveXUI::ShowHostWindow(bool show) {
 }
 
 void CActiveXUI::SetVisible(bool visible) {
+  CControlWatchUI watch(this);
   CControlUI::SetVisible(visible);
-  ShowHostWindow(IsVisible() && manager_ != nullptr);
+  if (watch.IsAlive()) ShowHostWindow(IsVisible() && manager_ != nullptr);
 }
 
 void CActiveXUI::SetInheritedVisible(bool visible) {
+  CControlWatchUI watch(this);
   CControlUI::SetInheritedVisible(visible);
-  ShowHostWindow(IsVisible() && manager_ != nullptr);
+  if (watch.IsAlive()) ShowHostWindow(IsVisible() && manager_ != nullptr);
 }
 
 void CActiveXUI::SetAttribute(const wchar_t* name, const wchar_t* value) {

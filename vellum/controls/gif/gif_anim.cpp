@@ -79,7 +79,9 @@ void CGifAnimUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool i
 }
 
 void CGifAnimUI::SetVisible(bool visible) {
+  CControlWatchUI watch(this);
   CControlUI::SetVisible(visible);
+  if (!watch.IsAlive()) return;
   if (visible) {
     PlayGif();
   } else {

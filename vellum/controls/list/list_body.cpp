@@ -81,13 +81,15 @@ void CListBodyUI::NeedChildUpdate(CControlUI* child) {
 
 void CListBodyUI::SetVisible(bool visible) {
   // The rows' visibility follows the body's without a word from them.
+  CControlWatchUI watch(this);
   CVerticalLayoutUI::SetVisible(visible);
-  ForgetAllMeasures();
+  if (watch.IsAlive()) ForgetAllMeasures();
 }
 
 void CListBodyUI::SetInheritedVisible(bool visible) {
+  CControlWatchUI watch(this);
   CVerticalLayoutUI::SetInheritedVisible(visible);
-  ForgetAllMeasures();
+  if (watch.IsAlive()) ForgetAllMeasures();
 }
 
 bool CListBodyUI::Add(CControlUI* control) {

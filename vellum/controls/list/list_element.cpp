@@ -292,8 +292,9 @@ void CListElementUI::SetEnabled(bool enable) {
 }
 
 void CListElementUI::SetVisible(bool visible) {
+  CControlWatchUI watch(this);
   CControlUI::SetVisible(visible);
-  DeselectHiddenRow(this, owner_, &selected_);
+  if (watch.IsAlive()) DeselectHiddenRow(this, owner_, &selected_);
 }
 
 const RECT& CListElementUI::GetPos() const {
@@ -592,8 +593,9 @@ void CListContainerElementUI::SetEnabled(bool enable) {
 }
 
 void CListContainerElementUI::SetVisible(bool visible) {
+  CControlWatchUI watch(this);
   CHorizontalLayoutUI::SetVisible(visible);
-  DeselectHiddenRow(this, owner_, &selected_);
+  if (watch.IsAlive()) DeselectHiddenRow(this, owner_, &selected_);
 }
 
 bool CListContainerElementUI::Activate() {

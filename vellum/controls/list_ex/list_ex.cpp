@@ -108,7 +108,8 @@ CRichEditUI* CListExUI::GetEditUI() {
   edit_->SetAttribute(L"autohscroll", L"true");
   edit_->SetVisible(false);
   Add(edit_);
-  if (combo_ && combo_->IsVisible()) HideCombo();
+  // Hiding the combo moves the focus, whose handlers may delete the list.
+  if (combo_ && combo_->IsVisible() && !HideCombo()) return nullptr;
   return edit_;
 }
 
@@ -121,22 +122,26 @@ CComboBoxUI* CListExUI::GetComboBoxUI() {
   combo_->SetFloat(true);
   combo_->SetVisible(false);
   Add(combo_);
-  if (edit_) HideEdit();
+  if (!HideEdit()) return nullptr;
   return combo_;
 }
 
-void CListExUI::HideEdit() {
-  if (!edit_) return;
-  if (!PlaceChild(edit_, RECT{0, 0, 0, 0}, false)) return;
+bool CListExUI::HideEdit() {
+  if (!edit_) return true;
+  if (!PlaceChild(edit_, RECT{0, 0, 0, 0}, false)) return false;
   // A focused edit loses the focus here, and its "killfocus" stores a cell still being edited.
+  CControlWatchUI watch(this);
   edit_->SetVisible(false);
+  return watch.IsAlive();
 }
 
-void CListExUI::HideCombo() {
-  if (!combo_) return;
+bool CListExUI::HideCombo() {
+  if (!combo_) return true;
   // A visible combo that is only moved would be laid out over the cell again.
-  if (!PlaceChild(combo_, RECT{0, 0, 0, 0}, false)) return;
+  if (!PlaceChild(combo_, RECT{0, 0, 0, 0}, false)) return false;
+  CControlWatchUI watch(this);
   combo_->SetVisible(false);
+  return watch.IsAlive();
 }
 
 void CListExUI::PlaceFloating(CControlUI* control, const RECT& rect) {
@@ -162,7 +167,7 @@ void CListExUI::ForgetCell() {
   cell_editor_ = ECellEditor::kNone;
 }
 
-void CListExUI::EndCellEdit() {
+bool CListExUI::EndCellEdit() {
   if (cell_editor_ == ECellEditor::kEdit && edit_) {
     const int row = edit_row_;
     const int column = edit_column_;
@@ -170,17 +175,20 @@ void CListExUI::EndCellEdit() {
     ForgetCell();
     if (CListTextExtElementUI* item = AsTextExRow(GetItemAt(row)))
       item->SetText(column, text.GetData());
-    HideEdit();
-  } else if (cell_editor_ == ECellEditor::kCombo) {
-    ForgetCell();
-    HideCombo();
+    return HideEdit();
   }
+  if (cell_editor_ == ECellEditor::kCombo) {
+    ForgetCell();
+    return HideCombo();
+  }
+  return true;
 }
 
-void CListExUI::OfferCell(int row, int column, const RECT& rect, const wchar_t* text) {
+bool CListExUI::OfferCell(int row, int column, const RECT& rect, const wchar_t* text) {
   // A cell still open in the edit keeps its text before the edit takes another one.
-  EndCellEdit();
-  if (row >= 0 && column >= 0 && IsColumnEditable(column) && GetEditUI()) {
+  if (!EndCellEdit()) return false;
+  if (row >= 0 && column >= 0 && IsColumnEditable(column)) {
+    if (!GetEditUI()) return false;
     edit_row_ = row;
     edit_column_ = column;
     cell_editor_ = ECellEditor::kEdit;
@@ -201,52 +209,55 @@ void CListExUI::OfferCell(int row, int column, const RECT& rect, const wchar_t* 
     if (scaler) top = scaler->Unscale(top);
     edit_->SetTextPadding(RECT{2, top, 2, 0});
     edit_->SetText(text);
+    CControlWatchUI watch(this);
     edit_->SetFocus();
-    return;
+    return watch.IsAlive();
   }
-  if (row >= 0 && column >= 0 && IsColumnComboEnabled(column) && GetComboBoxUI()) {
+  if (row >= 0 && column >= 0 && IsColumnComboEnabled(column)) {
+    if (!GetComboBoxUI()) return false;
     combo_->RemoveAll();
     edit_row_ = row;
     edit_column_ = column;
     cell_editor_ = ECellEditor::kCombo;
     combo_->SetText(text);
     if (combo_callback_) {
+      CControlWatchUI watch(this);
       filling_combo_ = true;
       combo_callback_->FillComboItems(combo_, row, column);
+      if (!watch.IsAlive()) return false;
       filling_combo_ = false;
     }
     PlaceFloating(combo_, rect);
-    return;
+    return true;
   }
-  HideEdit();
-  HideCombo();
+  return HideEditors();
 }
 
 // ---- Rows that move
 // ---------------------------------------------------------------------------------
 
 bool CListExUI::AddAt(CControlUI* control, int index) {
-  EndCellEdit();
+  if (!EndCellEdit()) return false;
   return CListUI::AddAt(control, index);
 }
 
 bool CListExUI::Remove(CControlUI* control) {
-  EndCellEdit();
+  if (!EndCellEdit()) return false;
   return CListUI::Remove(control);
 }
 
 bool CListExUI::RemoveAt(int index) {
-  EndCellEdit();
+  if (!EndCellEdit()) return false;
   return CListUI::RemoveAt(index);
 }
 
 void CListExUI::RemoveAll() {
-  EndCellEdit();
+  if (!EndCellEdit()) return;
   CListUI::RemoveAll();
 }
 
 bool CListExUI::SetItemIndex(CControlUI* control, int index) {
-  EndCellEdit();
+  if (!EndCellEdit()) return false;
   return CListUI::SetItemIndex(control, index);
 }
 
@@ -255,8 +266,7 @@ bool CListExUI::SetItemIndex(CControlUI* control, int index) {
 
 void CListExUI::DoEvent(TUIEvent& event) {
   if (event.type == UIEVENT_BUTTONDOWN || event.type == UIEVENT_SCROLLWHEEL) {
-    HideEdit();
-    HideCombo();
+    if (!HideEditors()) return;
   }
   CListUI::DoEvent(event);
 }
@@ -305,10 +315,7 @@ void CListExUI::Notify(TUINotification& msg) {
       item->SetText(column, text.GetData());
     HideCombo();
   } else if (msg.type == L"scroll") {
-    if (cell_editor_ != ECellEditor::kNone && IsOwnScroll(sender)) {
-      HideEdit();
-      HideCombo();
-    }
+    if (cell_editor_ != ECellEditor::kNone && IsOwnScroll(sender)) HideEditors();
   }
 }
 

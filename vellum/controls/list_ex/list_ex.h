@@ -63,8 +63,9 @@ class CListExUI : public CListUI, public INotifyUI {
 
   // A row offers the cell clicked in a focused list: an editable column opens the edit over it, a
   // combo column the combo, any other column (or -1) closes the editors. rect is in the list's
-  // coordinates.
-  void OfferCell(int row, int column, const RECT& rect, const wchar_t* text);
+  // coordinates. False when the application's code that ran meanwhile (a focus handler, the combo
+  // callback) deleted the list.
+  bool OfferCell(int row, int column, const RECT& rect, const wchar_t* text);
   // The cell being edited, -1 each when none.
   int GetEditRow() const { return edit_row_; }
   int GetEditColumn() const { return edit_column_; }
@@ -76,11 +77,13 @@ class CListExUI : public CListUI, public INotifyUI {
 
   CListContainerHeaderItemUI* HeaderItemAt(int column) const;
   // Stores the edit's text into the cell being edited (when the edit holds it) and forgets the
-  // cell.
-  void EndCellEdit();
+  // cell. Hiding an editor moves the focus, whose handlers may delete the list: these say whether
+  // the list still lives.
+  bool EndCellEdit();
   void ForgetCell();
-  void HideEdit();
-  void HideCombo();
+  bool HideEdit();
+  bool HideCombo();
+  bool HideEditors() { return HideEdit() && HideCombo(); }
   // A control whose position is fixed in the list's coordinates, in device pixels.
   void PlaceFloating(CControlUI* control, const RECT& rect);
   bool IsOwnScroll(CControlUI* sender) const;

@@ -273,8 +273,9 @@ void CTreeNodeUI::SetVisible(bool visible) {
   }
   visible_ = visible;
   focused_ = false;
-  for (int i = 0; i < GetCount(); ++i) GetItemAt(i)->SetInheritedVisible(IsVisible());
-  tree_view_->RowVisibilityDeferred();
+  CControlWatchUI watch(this);
+  PassVisibilityOn(watch);
+  if (watch.IsAlive()) tree_view_->RowVisibilityDeferred();
 }
 
 bool CTreeNodeUI::SelectMulti(bool select) {

@@ -241,17 +241,23 @@ void CContainerUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool
 
 void CContainerUI::SetVisible(bool visible) {
   if (visible_ == visible) return;
+  CControlWatchUI watch(this);
   CControlUI::SetVisible(visible);
-  for (int i = 0; i < items_.GetSize(); ++i) {
+  PassVisibilityOn(watch);
+}
+
+void CContainerUI::PassVisibilityOn(const CControlWatchUI& watch) {
+  // A child that loses the focus here tells the application, whose handler may delete this
+  // container.
+  for (int i = 0; watch.IsAlive() && i < items_.GetSize(); ++i) {
     static_cast<CControlUI*>(items_[i])->SetInheritedVisible(IsVisible());
   }
 }
 
 void CContainerUI::SetInheritedVisible(bool visible) {
+  CControlWatchUI watch(this);
   CControlUI::SetInheritedVisible(visible);
-  for (int i = 0; i < items_.GetSize(); ++i) {
-    static_cast<CControlUI*>(items_[i])->SetInheritedVisible(IsVisible());
-  }
+  PassVisibilityOn(watch);
 }
 
 void CContainerUI::SetEnabled(bool enable) {

@@ -153,6 +153,8 @@ class CContainerUI : public CControlUI, public IContainerUI {
   int HorizontalLineStep() const;
   // SetFloatPos, and whether this container still lives afterwards (PlaceChild).
   bool PlaceFloating(int index);
+  // Gives every child the container's visibility, and stops once the watched container died.
+  void PassVisibilityOn(const CControlWatchUI& watch);
   // Paints what the window has pending, which lays out what changed so that the scroll range is
   // current; false when the paint's size handlers deleted this container (destroying the window).
   bool PaintPending();

@@ -305,7 +305,12 @@ void CControlUI::SetVisible(bool visible) {
   const bool was_visible = IsVisible();
   visible_ = visible;
   focused_ = false;
-  if (!visible && manager_ && manager_->GetFocus() == this) manager_->SetFocus(nullptr);
+  if (!visible && manager_ && manager_->GetFocus() == this) {
+    // The focus handlers are the application's; one may delete this control.
+    CControlWatchUI watch(this);
+    manager_->SetFocus(nullptr);
+    if (!watch.IsAlive()) return;
+  }
   if (IsVisible() != was_visible) NeedParentUpdate();
 }
 

@@ -9,11 +9,15 @@
 #include <vector>
 
 #include "tests/vellum/controls/list_ex/list_ex_fixture.h"
+#include "tests/vellum/support/deleting_handler.h"
+#include "vellum/controls/combo/combo_box.h"
 #include "vellum/controls/rich_edit/rich_edit.h"
 
 namespace {
 
 using testing_support::kCheckColumn;
+using testing_support::kComboColumn;
+using testing_support::Poisoned;
 using testing_support::kEditColumn;
 using testing_support::ListExFixture;
 using testing_support::SameRect;
@@ -145,6 +149,72 @@ TEST(ListExEdit, RowsThatMoveEndTheEditFirst) {
     for (int i = 0; i < fixture.list->GetCount(); ++i)
       found |= fixture.list->GetItemAt(i) == before[1];
     EXPECT_EQ(found, c.edited_row_stays) << c.what;
+  }
+}
+
+// The application's code that runs while the list opens or closes a cell editor (the edit's
+// "killfocus" handler, the callback that fills the combo) deletes the list; the list then does
+// nothing more with itself or its editors.
+class DeleteTheList : public Vellum::INotifyUI, public Vellum::IListComboCallback {
+ public:
+  DeleteTheList(Vellum::CListExUI* list, bool on_kill_focus) : list_(list), on_kill_focus_(on_kill_focus) {}
+  void Notify(Vellum::TUINotification& msg) override {
+    if (on_kill_focus_ && msg.type == L"killfocus" && msg.sender == list_->GetEditControl()) Delete();
+  }
+  void FillComboItems(Vellum::CComboBoxUI*, int, int) override {
+    if (!on_kill_focus_) Delete();
+  }
+  int deleted = 0;
+
+ private:
+  void Delete() {
+    if (deleted++ > 0) return;
+    auto* parent = static_cast<Vellum::CContainerUI*>(list_->GetParent()->GetInterface(L"Container"));
+    parent->SetDelayedDestroy(false);
+    parent->Remove(list_);
+  }
+  Vellum::CListExUI* list_;
+  bool on_kill_focus_;
+};
+
+TEST(ListExEdit, AHandlerThatDeletesTheListWhileAnEditorOpensOrClosesEndsThere) {
+  const struct {
+    const char* what;
+    bool on_kill_focus;
+    std::function<void(ListExFixture&)> act;
+  } cases[] = {
+      {"the wheel hides the focused edit",
+       true,
+       [](ListExFixture& f) {
+         ListExFixture::Send(f.list, Vellum::UIEVENT_SCROLLWHEEL, POINT{100, 60}, 1);
+       }},
+      {"a press on the list hides the focused edit",
+       true,
+       [](ListExFixture& f) {
+         ListExFixture::Send(f.list, Vellum::UIEVENT_BUTTONDOWN, POINT{100, 60});
+       }},
+      {"the combo is filled for a cell",
+       false,
+       [](ListExFixture& f) {
+         f.FocusList(2);
+         ListExFixture::Send(f.rows[2], Vellum::UIEVENT_BUTTONUP,
+                             ListExFixture::CellPoint(f.rows[2], kComboColumn));
+       }},
+  };
+  for (const auto& c : cases) {
+    auto* list = new Poisoned<Vellum::CListExUI>();
+    {
+      ListExFixture fixture(3, true, POINT{0, 10}, list);
+      DeleteTheList deleter(list, c.on_kill_focus);
+      list->SetComboCallback(&deleter);
+      fixture.window.manager().AddNotifier(&deleter);
+      ASSERT_NE(OpenEdit(fixture, 1), nullptr) << c.what;
+      c.act(fixture);
+      EXPECT_EQ(deleter.deleted, 1) << c.what;
+      EXPECT_TRUE(Poisoned<Vellum::CListExUI>::Untouched()) << c.what << ": the deleted list went on";
+      fixture.window.manager().RemoveNotifier(&deleter);
+    }
+    Poisoned<Vellum::CListExUI>::FreeAll();
   }
 }
 

@@ -29,15 +29,19 @@ constexpr int kComboColumn = 2;
 struct ListExFixture {
   ManagedWindow window;
   NotificationRecorder recorder;
-  Vellum::CListExUI* list = new Vellum::CListExUI();
+  Vellum::CListExUI* list;
   std::vector<Vellum::CListContainerHeaderItemUI*> items;
   std::vector<Vellum::CListTextExtElementUI*> rows;
   POINT origin;
 
   // message_only false: a visible window of the list's size (needs a display). A non-zero origin
-  // puts the list there inside a root layout, away from the window's corner.
-  explicit ListExFixture(int row_count = 4, bool message_only = true, POINT at = POINT{0, 0})
-      : window(message_only, 200 + at.x, 120 + at.y), origin(at) {
+  // puts the list there inside a root layout, away from the window's corner. A list may be given
+  // (a test's own kind of it); else a plain one is made.
+  explicit ListExFixture(int row_count = 4, bool message_only = true, POINT at = POINT{0, 0},
+                         Vellum::CListExUI* given = nullptr)
+      : window(message_only, 200 + at.x, 120 + at.y),
+        list(given ? given : new Vellum::CListExUI()),
+        origin(at) {
     list->GetHeader()->SetFixedHeight(kHeaderHeight);
     const wchar_t* flags[] = {L"checkable", L"editable", L"comboable"};
     for (const wchar_t* flag : flags) {
