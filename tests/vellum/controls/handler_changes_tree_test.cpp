@@ -996,4 +996,36 @@ TEST(HandlerChangesTree, ARowThatMovesItsComboWhileTheDropDownGivesRowsBackEndsT
   }
 }
 
+// A long list places the rows out of sight only when something reads their position. The size
+// handlers of a row placed so wait until the window's deferred work: a read never runs the
+// application's code, so the list that read it (scrolling a selected row into view) goes on in one
+// piece even when the handler deletes it.
+TEST(HandlerChangesTree, ARowPlacedWhenItsPositionIsReadTellsItsSizeAfterTheRead) {
+  HostWindow* window = OpenWindow(20);
+  ASSERT_NE(window, nullptr);
+  HWND hwnd = window->GetHWND();
+  CContainerUI* root = window->Root();
+  auto* list = Place(root, new Poisoned<CListUI>(), 90);
+  for (int i = 0; i < 200; ++i) Place(list, new CListLabelElementUI(), 20);
+  Paint(hwnd);
+  CControlUI* far_row = list->GetItemAt(150);
+  DeleteOnSize deleter(root, list);
+  far_row->OnSize += CDelegate<DeleteOnSize>(&deleter, &DeleteOnSize::OnSize);
+  const RECT read = far_row->GetPos();
+  EXPECT_GT(read.top, list->GetPos().bottom) << "the row was placed where the list stacks it";
+  EXPECT_EQ(deleter.deleted(), 0) << "the read ran the row's size handler";
+  // Selecting the row scrolls it into view, which reads its place and moves it.
+  list->SelectItem(150);
+  EXPECT_EQ(deleter.deleted(), 0);
+  EXPECT_TRUE(Poisoned<CListUI>::Untouched());
+  EXPECT_TRUE(WaitUntil([&] { return deleter.deleted() == 1; }, 2000))
+      << "the held size handler never ran";
+  EXPECT_EQ(root->GetCount(), 0);
+  EXPECT_TRUE(Poisoned<CListUI>::Untouched()) << "the deleted list went on";
+  ::DestroyWindow(hwnd);
+  PumpFor(10);
+  Poisoned<CListUI>::FreeAll();
+  HostWindow::FreeAll();
+}
+
 }  // namespace

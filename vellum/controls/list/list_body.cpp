@@ -639,7 +639,12 @@ void CListBodyUI::PlaceOwedRow(CControlUI* row, int index) {
   }
   if (rows_[index].placed_generation == generation_ || !row->IsVisible()) return;
   const bool unchanged = RowsUnchanged();
-  if (PlaceRow(index) && unchanged) MarkRowsUnchanged();
+  // A read: what the placing tells its size handlers waits until the read is over.
+  CPaintManagerUI* manager = manager_;
+  if (manager != nullptr) manager->HoldSizeHandlers();
+  const bool placed = PlaceRow(index);
+  if (manager != nullptr) manager->ReleaseSizeHandlers();
+  if (placed && unchanged) MarkRowsUnchanged();
 }
 
 CControlUI* CListBodyUI::FindControl(FINDCONTROLPROC proc, LPVOID data, UINT flags) {

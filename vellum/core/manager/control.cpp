@@ -171,6 +171,14 @@ bool CControlUI::PlaceItself(RECT rect, bool invalidate) {
   return watch.IsAlive();
 }
 
+void CControlUI::RunHeldSizeHandlers() {
+  if (in_size_event_ || !OnSize) return;
+  CControlWatchUI watch(this);
+  in_size_event_ = true;
+  OnSize(this);
+  if (watch.IsAlive()) in_size_event_ = false;
+}
+
 bool CControlUI::PlaceChild(CControlUI* child, RECT rect, bool invalidate) {
   CControlWatchUI watch(this);
   child->SetPos(rect, invalidate);
@@ -185,7 +193,9 @@ void CControlUI::SetPos(RECT rect, bool invalidate) {
   SetItemRect(rect);
   if (!manager_) return;
 
-  if (!in_size_event_ && OnSize) {
+  if (!in_size_event_ && OnSize && manager_->HoldsSizeHandlers()) {
+    manager_->HoldSizeHandlersOf(this);
+  } else if (!in_size_event_ && OnSize) {
     CControlWatchUI watch(this);
     in_size_event_ = true;
     OnSize(this);

@@ -99,6 +99,9 @@ class CControlUI {
   virtual RECT GetClientPos() const;
   virtual const RECT& GetPos() const;
   virtual void SetPos(RECT rect, bool invalidate = true);
+  // Runs the size handlers the manager held while this control was placed by a read of its
+  // position.
+  void RunHeldSizeHandlers();
   virtual void Move(SIZE offset, bool invalidate = true);
   virtual int GetWidth() const;
   virtual int GetHeight() const;

@@ -284,6 +284,15 @@ class CPaintManagerUI {
   static void RemoveInterfacesOf(CControlUI* owner);
   // Detaches the control now and deletes it with the next deferred work.
   void AddDelayedCleanup(CControlUI* control);
+  // While a read of a control's position places it (a list places its rows out of sight only
+  // when they are read), the size handlers of what is placed are held for the next deferred
+  // work: a read never runs the application's code. The hold nests.
+  void HoldSizeHandlers() { ++size_handlers_held_; }
+  void ReleaseSizeHandlers() { --size_handlers_held_; }
+  bool HoldsSizeHandlers() const { return size_handlers_held_ > 0; }
+  // The control's size handlers run with the next deferred work, once however often it is held,
+  // and not at all once it left this window or died.
+  void HoldSizeHandlersOf(CControlUI* control);
 
   CControlUI* FindControl(const wchar_t* name) const;
   CControlUI* FindControl(POINT point) const;
@@ -370,6 +379,7 @@ class CPaintManagerUI {
     kListedMouseLeave = 1u << 5,
     kListedInterfaces = 1u << 6,
     kListedQueue = 1u << 7,
+    kListedHeldSize = 1u << 8,
   };
   // An entry of one of the interface lists (notifiers, filters, translators) that is a control.
   struct TOwnedEntry {
@@ -505,6 +515,9 @@ class CPaintManagerUI {
   CUIPtrArray async_notify_;  // TUINotification*, owned
   CUIPtrArray found_controls_;
   CUIPtrArray mouse_leave_needed_;
+  // Controls whose size handlers are held; an entry that left or died is null.
+  std::vector<CControlUI*> held_size_controls_;
+  int size_handlers_held_ = 0;
   std::vector<TOwnedEntry> owned_entries_;
   std::vector<HANDLE> font_resources_;  // AddFontMemResourceEx handles
 

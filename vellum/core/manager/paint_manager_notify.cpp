@@ -66,6 +66,17 @@ void CPaintManagerUI::DoDeferredWork() {
   for (int i = 0; i < doomed.GetSize(); ++i) delete static_cast<CControlUI*>(doomed[i]);
   if (!self.IsAlive()) return;
   async_notify_posted_ = false;
+  // Held size handlers, in the order they were held; those they hold meanwhile run too.
+  for (size_t i = 0; i < held_size_controls_.size(); ++i) {
+    CControlUI* control = held_size_controls_[i];
+    if (control == nullptr) continue;
+    held_size_controls_[i] = nullptr;
+    const auto entry = listed_.find(control);
+    if (entry != listed_.end() && (entry->second &= ~kListedHeldSize) == 0) listed_.erase(entry);
+    control->RunHeldSizeHandlers();
+    if (!self.IsAlive()) return;
+  }
+  held_size_controls_.clear();
   while (self.IsAlive() && !async_notify_.IsEmpty()) {
     auto* msg = static_cast<TUINotification*>(async_notify_[0]);
     async_notify_.Remove(0);
@@ -80,6 +91,15 @@ void CPaintManagerUI::AddDelayedCleanup(CControlUI* control) {
   if (!control->IsForgotten()) ForgetSubtrees(&control, 1, true);
   control->SetManager(this, nullptr, false);
   delayed_cleanup_.Add(control);
+  PostAsyncNotify();
+}
+
+void CPaintManagerUI::HoldSizeHandlersOf(CControlUI* control) {
+  if (control == nullptr) return;
+  unsigned& listed = listed_[control];
+  if ((listed & kListedHeldSize) != 0) return;
+  listed |= kListedHeldSize;
+  held_size_controls_.push_back(control);
   PostAsyncNotify();
 }
 

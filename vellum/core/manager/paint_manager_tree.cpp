@@ -233,6 +233,11 @@ void CPaintManagerUI::ForgetControls(CControlUI* const* controls, size_t count) 
     }
   }
   if ((tables & kListedMouseLeave) != 0) mouse_leave_needed_.RemoveWhere(is_listed);
+  if ((tables & kListedHeldSize) != 0) {
+    for (CControlUI*& held : held_size_controls_) {
+      if (held != nullptr && is_listed(held)) held = nullptr;
+    }
+  }
   if ((tables & kListedPostPaint) != 0) post_paint_controls_.RemoveWhere(is_listed);
   if ((tables & kListedNativeWindows) != 0) {
     // The controls' native windows stay theirs to destroy; the manager only stops printing them.
