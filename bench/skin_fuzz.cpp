@@ -7,7 +7,7 @@
 //   skin_fuzz.exe [--app] --replay <skin.xml in the program's folder> [runs=20]
 //
 // --app adds an application that does what applications do from their handlers: every control's
-// event and notification delegates and the window's notifier now and then remove the control that
+// event, notification and size delegates and the window's notifier now and then remove the control that
 // called them (with delayed destruction and then a 30 ms nested message loop, as a message box
 // runs; at once where its container allows it; or kept), rename it, move it to another container
 // or to a second window, or destroy the window (which deletes itself and its manager).
@@ -680,7 +680,12 @@ void PrintFigures(const char* when, const Figures& f) {
 
 // The application mode (--app): handlers that change the tree while the framework calls them.
 bool g_app_mode = false;
-void Meddle(CControlUI* sender, bool notification);
+// The handlers' odds of meddling, in percent: notifications are few, events many, and size
+// handlers run at every layout.
+constexpr int kNotifyOdds = 12;
+constexpr int kEventOdds = 3;
+constexpr int kSizeOdds = 1;
+void Meddle(CControlUI* sender, int odds);
 
 class FuzzWindow : public WindowImplBase {
  public:
@@ -696,7 +701,7 @@ class FuzzWindow : public WindowImplBase {
   }
   void Notify(TUINotification& msg) override {
     WindowImplBase::Notify(msg);
-    if (g_app_mode) Meddle(msg.sender, true);
+    if (g_app_mode) Meddle(msg.sender, kNotifyOdds);
   }
   CPaintManagerUI& Manager() { return GetPaintManager(); }
 
@@ -772,11 +777,15 @@ Meddling g_meddling;
 class Meddler {
  public:
   bool OnEvent(void* param) {
-    Meddle(static_cast<TUIEvent*>(param)->sender, false);
+    Meddle(static_cast<TUIEvent*>(param)->sender, kEventOdds);
+    return true;
+  }
+  bool OnSize(void* param) {
+    Meddle(static_cast<CControlUI*>(param), kSizeOdds);
     return true;
   }
   bool OnNotify(void* param) {
-    Meddle(static_cast<TUINotification*>(param)->sender, true);
+    Meddle(static_cast<TUINotification*>(param)->sender, kNotifyOdds);
     return true;
   }
 };
@@ -786,6 +795,7 @@ void Watch(CControlUI* control) {
   if (!g_app_mode || control == nullptr) return;
   control->OnEvent += CDelegate<Meddler>(&g_meddler, &Meddler::OnEvent);
   control->OnNotify += CDelegate<Meddler>(&g_meddler, &Meddler::OnNotify);
+  control->OnSize += CDelegate<Meddler>(&g_meddler, &Meddler::OnSize);
 }
 
 void WatchAll(const std::vector<CControlUI*>& controls) {
@@ -821,11 +831,11 @@ void NestedLoop() {
   }
 }
 
-void Meddle(CControlUI* sender, bool notification) {
+void Meddle(CControlUI* sender, int odds) {
   Meddling& m = g_meddling;
   if (m.gen == nullptr || sender == nullptr || m.depth > 1) return;
   Generator& gen = *m.gen;
-  if (!gen.Chance(notification ? 12 : 3)) return;
+  if (!gen.Chance(odds)) return;
   CPaintManagerUI* manager = sender->GetManager();
   CControlUI* holder_control = sender->GetParent();
   IContainerUI* parent = ContainerOf(holder_control);

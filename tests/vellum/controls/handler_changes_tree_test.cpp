@@ -1028,4 +1028,51 @@ TEST(HandlerChangesTree, ARowPlacedWhenItsPositionIsReadTellsItsSizeAfterTheRead
   HostWindow::FreeAll();
 }
 
+// Takes a row out of its list, kept, from the row's own size handler.
+class KeepRowOnSize {
+ public:
+  KeepRowOnSize(CListUI* list, CControlUI* row) : list_(list), row_(row) {}
+  bool OnSize(void*) {
+    if (list_->GetItemIndex(row_) < 0) return true;
+    // The rows are the body's to delete.
+    auto* body = static_cast<CContainerUI*>(list_->GetList()->GetInterface(L"Container"));
+    body->SetAutoDestroy(false);
+    if (list_->Remove(row_)) ++kept;
+    body->SetAutoDestroy(true);
+    return true;
+  }
+  int kept = 0;
+
+ private:
+  CListUI* list_;
+  CControlUI* row_;
+};
+
+// A row lays out its cells under the list's columns after its own layout; a row whose size
+// handler took it out of its list has no columns to follow any more.
+TEST(HandlerChangesTree, ARowTakenOutOfItsListByItsSizeHandlerLaysOutNoCells) {
+  HostWindow* window = OpenWindow(20);
+  ASSERT_NE(window, nullptr);
+  HWND hwnd = window->GetHWND();
+  Paint(hwnd);
+  CContainerUI* root = window->Root();
+  auto* list = Place(root, new CListUI(), 120);
+  auto* column = new CListHeaderItemUI();
+  column->SetFixedWidth(80);
+  list->Add(column);
+  auto* row = Place(list, new CListContainerElementUI(), 24);
+  row->Add(new CControlUI());
+  KeepRowOnSize keeper(list, row);
+  row->OnSize += CDelegate<KeepRowOnSize>(&keeper, &KeepRowOnSize::OnSize);
+  // Laid out here rather than in a paint message, where the platform may swallow a fault.
+  root->SetPos(root->GetPos(), false);
+  EXPECT_EQ(keeper.kept, 1);
+  EXPECT_EQ(list->GetItemIndex(row), -1);
+  EXPECT_EQ(row->GetOwner(), nullptr);
+  ::DestroyWindow(hwnd);
+  PumpFor(10);
+  delete row;
+  HostWindow::FreeAll();
+}
+
 }  // namespace

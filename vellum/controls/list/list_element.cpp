@@ -695,9 +695,11 @@ void CListContainerElementUI::SetPos(RECT rect, bool invalidate) {
       OffsetRect(&rect, 0, -(index - index / per_line) * height);
     }
   }
+  IListOwnerUI* const owner = owner_;
   CControlWatchUI watch(this);
   CHorizontalLayoutUI::SetPos(rect, invalidate);
-  if (!watch.IsAlive()) return;
+  // The row's size handler may have deleted it, or taken it out of its list or window.
+  if (watch.HasLeft() || owner_ != owner) return;
 
   if (type != UILIST_TYPE_LIST && type != UILIST_TYPE_TREE) return;
   // Lists and trees are both lists behind their owner interface.
