@@ -31,6 +31,7 @@
 #include "vellum/core/base/ui_delegate.h"
 #include "vellum/core/base_controls/button.h"
 #include "vellum/core/base_controls/option.h"
+#include "vellum/core/base_controls/scroll_bar.h"
 #include "vellum/core/layout/container.h"
 #include "vellum/core/layout/horizontal_layout.h"
 #include "vellum/core/layout/tab_layout.h"
@@ -1072,6 +1073,94 @@ TEST(HandlerChangesTree, ARowTakenOutOfItsListByItsSizeHandlerLaysOutNoCells) {
   ::DestroyWindow(hwnd);
   PumpFor(10);
   delete row;
+  HostWindow::FreeAll();
+}
+
+// Takes a control out of its container (kept) or deletes the container, from a size handler.
+class OnSizeDo {
+ public:
+  OnSizeDo(CContainerUI* parent, CControlUI* victim, bool keep)
+      : parent_(parent), victim_(victim), keep_(keep) {}
+  bool OnSize(void*) {
+    if (!armed || done > 0 || parent_->GetItemIndex(victim_) < 0) return true;
+    if (skip > 0) {
+      --skip;
+      return true;
+    }
+    ++done;
+    parent_->SetAutoDestroy(!keep_);
+    parent_->SetDelayedDestroy(false);
+    parent_->Remove(victim_);
+    parent_->SetAutoDestroy(true);
+    parent_->SetDelayedDestroy(true);
+    return true;
+  }
+  bool armed = true;
+  int skip = 0;  // calls let pass before the one that acts
+  int done = 0;
+
+ private:
+  CContainerUI* parent_;
+  CControlUI* victim_;
+  bool keep_;
+};
+
+// A hidden header still places its items for the rows' columns; an item whose size handler takes
+// another item out leaves the list one column fewer to read.
+TEST(HandlerChangesTree, AHiddenHeaderItemThatTakesAnotherOutLeavesOneColumnFewer) {
+  HostWindow* window = OpenWindow(20);
+  ASSERT_NE(window, nullptr);
+  HWND hwnd = window->GetHWND();
+  Paint(hwnd);
+  CContainerUI* root = window->Root();
+  auto* list = Place(root, new CListUI(), 120);
+  CListHeaderItemUI* items[2];
+  for (auto*& item : items) {
+    item = new CListHeaderItemUI();
+    item->SetFixedWidth(60);
+    list->Add(item);
+  }
+  list->GetHeader()->SetVisible(false);
+  Place(list, new CListLabelElementUI(), 20);
+  OnSizeDo taker(list->GetHeader(), items[1], true);
+  items[0]->OnSize += CDelegate<OnSizeDo>(&taker, &OnSizeDo::OnSize);
+  // Laid out here rather than in a paint message, where the platform may swallow a fault.
+  root->SetPos(root->GetPos(), false);
+  EXPECT_EQ(taker.done, 1);
+  EXPECT_EQ(list->GetListInfo()->column_count, 1);
+  ::DestroyWindow(hwnd);
+  PumpFor(10);
+  delete items[1];
+  HostWindow::FreeAll();
+}
+
+// Setting a scroll bar's range places the bar again, which runs its size handlers; one that
+// deletes the scrolled box ends the box's scroll bar work there.
+TEST(HandlerChangesTree, AScrollBarWhoseSizeHandlerDeletesItsBoxEndsTheBarWork) {
+  HostWindow* window = OpenWindow(20);
+  ASSERT_NE(window, nullptr);
+  HWND hwnd = window->GetHWND();
+  Paint(hwnd);
+  CContainerUI* root = window->Root();
+  auto* box = Place(root, new Poisoned<CVerticalLayoutUI>(), 100);
+  box->EnableScrollBar(true, false);
+  auto* tall = Place(box, new CControlUI(), 300);
+  root->SetPos(root->GetPos(), false);
+  ASSERT_TRUE(box->GetVerticalScrollBar()->IsVisible());
+  OnSizeDo deleter(root, box, false);
+  deleter.armed = false;
+  box->GetVerticalScrollBar()->OnSize += CDelegate<OnSizeDo>(&deleter, &OnSizeDo::OnSize);
+  // A taller child: the range changes while the bar stays. The bar is placed first, then placed
+  // again by its new range, where the handler acts.
+  tall->SetFixedHeight(400);
+  deleter.armed = true;
+  deleter.skip = 1;
+  root->SetPos(root->GetPos(), false);
+  EXPECT_EQ(deleter.done, 1);
+  EXPECT_TRUE(Poisoned<CVerticalLayoutUI>::Untouched()) << "the deleted box went on";
+  ::DestroyWindow(hwnd);
+  PumpFor(10);
+  Poisoned<CVerticalLayoutUI>::FreeAll();
   HostWindow::FreeAll();
 }
 

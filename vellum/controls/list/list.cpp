@@ -338,6 +338,8 @@ void CListUI::SetPos(RECT rect, bool invalidate) {
   if (hidden) {
     for (int i = 0; i < header_->GetCount(); ++i) header_->GetItemAt(i)->SetInheritedVisible(true);
     if (!PlaceChild(header_, RECT{rect.left, 0, rect.right, 0}, false)) return;
+    // The items' size handlers may have taken items out of the header.
+    UpdateColumnCount();
   }
   for (int i = 0; i < list_info_.column_count; ++i) {
     CControlUI* item = header_->GetItemAt(i);

@@ -17,8 +17,8 @@ constexpr int kMaxScrollBarPlacementDepth = 4;
 
 void CContainerUI::ProcessScrollBar(RECT rect, int cx_required, int cy_required) {
   if (scroll_bar_depth_ >= kMaxScrollBarPlacementDepth) return;
-  // Placing a bar, or this container again, runs size handlers, which may delete this container:
-  // then nothing more of it is touched.
+  // Placing a bar (which setting its range or position does too), or this container again, runs
+  // size handlers, which may delete this container: then nothing more of it is touched.
   CControlWatchUI self(this);
   struct DepthGuard {
     DepthGuard(int* depth, const CControlWatchUI& self) : depth_(depth), self_(self) { ++*depth_; }
@@ -32,29 +32,46 @@ void CContainerUI::ProcessScrollBar(RECT rect, int cx_required, int cy_required)
     SetPos(item_rect_, true);
     return self.IsAlive();
   };
+  // Shows the bar at the start of the range given, or hides it with nothing to scroll.
+  auto show = [&self](CScrollBarUI* bar, int range) {
+    bar->SetVisible(true);
+    bar->SetScrollRange(range);
+    if (!self.IsAlive()) return false;
+    bar->SetScrollPos(0);
+    return self.IsAlive();
+  };
+  auto hide = [&self](CScrollBarUI* bar) {
+    bar->SetVisible(false);
+    bar->SetScrollPos(0);
+    if (!self.IsAlive()) return false;
+    bar->SetScrollRange(0);
+    return self.IsAlive();
+  };
+  // Gives the bar a new range; true when that lowered its position.
+  auto lowered_by_range = [&self](CScrollBarUI* bar, int range, bool* lowered) {
+    const int64_t old_pos = bar->GetScrollPos();
+    bar->SetScrollRange(range);
+    if (!self.IsAlive()) return false;
+    *lowered = bar->GetScrollPos() < old_pos;
+    return true;
+  };
 
   if (horizontal_scroll_bar_) {
     const int over = cx_required - (rect.right - rect.left);
     if (over > 0 && !horizontal_scroll_bar_->IsVisible()) {
-      horizontal_scroll_bar_->SetVisible(true);
-      horizontal_scroll_bar_->SetScrollRange(over);
-      horizontal_scroll_bar_->SetScrollPos(0);
-      if (!place_again()) return;
+      if (!show(horizontal_scroll_bar_, over) || !place_again()) return;
     } else if (horizontal_scroll_bar_->IsVisible()) {
       if (over > 0) {
         const RECT bar{rect.left, rect.bottom, rect.right,
                        rect.bottom + horizontal_scroll_bar_->GetFixedHeight()};
         if (!PlaceChild(horizontal_scroll_bar_, bar, true)) return;
         if (horizontal_scroll_bar_->GetScrollRange() != over) {
-          const int64_t old_pos = horizontal_scroll_bar_->GetScrollPos();
-          horizontal_scroll_bar_->SetScrollRange(over);
-          if (horizontal_scroll_bar_->GetScrollPos() < old_pos && !place_again()) return;
+          bool lowered = false;
+          if (!lowered_by_range(horizontal_scroll_bar_, over, &lowered)) return;
+          if (lowered && !place_again()) return;
         }
       } else {
-        horizontal_scroll_bar_->SetVisible(false);
-        horizontal_scroll_bar_->SetScrollPos(0);
-        horizontal_scroll_bar_->SetScrollRange(0);
-        if (!place_again()) return;
+        if (!hide(horizontal_scroll_bar_) || !place_again()) return;
       }
     }
   }
@@ -63,9 +80,7 @@ void CContainerUI::ProcessScrollBar(RECT rect, int cx_required, int cy_required)
     const int over = cy_required - (rect.bottom - rect.top);
     bool changed = false;
     if (over > 0 && !vertical_scroll_bar_->IsVisible()) {
-      vertical_scroll_bar_->SetVisible(true);
-      vertical_scroll_bar_->SetScrollRange(over);
-      vertical_scroll_bar_->SetScrollPos(0);
+      if (!show(vertical_scroll_bar_, over)) return;
       changed = true;
     } else if (vertical_scroll_bar_->IsVisible()) {
       if (over > 0) {
@@ -73,14 +88,10 @@ void CContainerUI::ProcessScrollBar(RECT rect, int cx_required, int cy_required)
                        rect.bottom};
         if (!PlaceChild(vertical_scroll_bar_, bar, true)) return;
         if (vertical_scroll_bar_->GetScrollRange() != over) {
-          const int64_t old_pos = vertical_scroll_bar_->GetScrollPos();
-          vertical_scroll_bar_->SetScrollRange(over);
-          if (vertical_scroll_bar_->GetScrollPos() < old_pos) changed = true;
+          if (!lowered_by_range(vertical_scroll_bar_, over, &changed)) return;
         }
       } else {
-        vertical_scroll_bar_->SetVisible(false);
-        vertical_scroll_bar_->SetScrollPos(0);
-        vertical_scroll_bar_->SetScrollRange(0);
+        if (!hide(vertical_scroll_bar_)) return;
         changed = true;
       }
     }
