@@ -59,7 +59,11 @@ TEST(AnimationTimers, EachFrameStaysForItsOwnDelay) {
     const UINT left = changes[i - 1].frame;
     EXPECT_EQ(changes[i].frame, (left + 1) % 3);
     const long shown = static_cast<long>(changes[i].at - changes[i - 1].at);
-    EXPECT_GE(shown, expected_ms[left] - kEarlyMs) << "frame " << left << " shown " << shown << " ms";
+    // The first frame began playing before the window was shown and painted, which a busy machine
+    // makes slow: only the frames whose change was seen have a known start.
+    if (i > 1) {
+      EXPECT_GE(shown, expected_ms[left] - kEarlyMs) << "frame " << left << " shown " << shown << " ms";
+    }
     EXPECT_LE(shown, expected_ms[left] + kLateMs) << "frame " << left << " shown " << shown << " ms";
   }
 }
