@@ -241,6 +241,30 @@ T* Place(CContainerUI* root, T* control, int height) {
   return control;
 }
 
+// One framework window for a test, destroyed and freed after it (Close destroys it earlier, for a
+// test that frees its own poisoned controls afterwards).
+class InOneWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    window = OpenWindow(20);
+    ASSERT_NE(window, nullptr);
+    hwnd = window->GetHWND();
+    root = window->Root();
+  }
+  void TearDown() override {
+    Close();
+    HostWindow::FreeAll();
+  }
+  void Close() {
+    if (hwnd != nullptr && ::IsWindow(hwnd)) ::DestroyWindow(hwnd);
+    hwnd = nullptr;
+    PumpFor(10);
+  }
+  HostWindow* window = nullptr;
+  HWND hwnd = nullptr;
+  CContainerUI* root = nullptr;
+};
+
 class HandlerChangesTreeTest : public testing::TestWithParam<std::tuple<Trigger, Action>> {
  protected:
   void TearDown() override {
@@ -753,11 +777,7 @@ class DeleteSenderOn : public INotifyUI {
 
 // Selecting a row of a multiple-selection list first unselects the others and tells so; a handler
 // of that which deletes the list ends the selection there.
-TEST(HandlerChangesTree, ASelectionWhoseUnselectingHandlerDeletesTheListEndsThere) {
-  HostWindow* window = OpenWindow(20);
-  ASSERT_NE(window, nullptr);
-  HWND hwnd = window->GetHWND();
-  CContainerUI* root = window->Root();
+TEST_F(InOneWindow, ASelectionWhoseUnselectingHandlerDeletesTheListEndsThere) {
   auto* list = Place(root, new Poisoned<CListUI>(), 200);
   list->SetMultiSelect(true);
   for (int i = 0; i < 3; ++i) Place(list, new CListLabelElementUI(), 20);
@@ -769,10 +789,8 @@ TEST(HandlerChangesTree, ASelectionWhoseUnselectingHandlerDeletesTheListEndsTher
   EXPECT_EQ(deleter.deleted, 1);
   EXPECT_TRUE(Poisoned<CListUI>::Untouched()) << "the deleted list went on selecting";
   window->GetPaintManager().RemoveNotifier(&deleter);
-  ::DestroyWindow(hwnd);
-  PumpFor(10);
+  Close();
   Poisoned<CListUI>::FreeAll();
-  HostWindow::FreeAll();
 }
 
 // A browser control tells "showactivex" while its object is being created; a handler that deletes
@@ -800,11 +818,7 @@ TEST(HandlerChangesTree, ABrowserDeletedWhileItShowsItsObjectIsNotSetUp) {
 
 // A press on a colour palette travels up to the row that holds it, which selects itself; the
 // selection's handler deletes the row with the palette, and the palette does nothing more.
-TEST(HandlerChangesTree, APaletteDeletedWhileItsPressTravelsUpDoesNothingMore) {
-  HostWindow* window = OpenWindow(20);
-  ASSERT_NE(window, nullptr);
-  HWND hwnd = window->GetHWND();
-  CContainerUI* root = window->Root();
+TEST_F(InOneWindow, APaletteDeletedWhileItsPressTravelsUpDoesNothingMore) {
   auto* list = Place(root, new CListUI(), 200);
   auto* row = new CListContainerElementUI();
   row->SetFixedHeight(150);
@@ -821,20 +835,14 @@ TEST(HandlerChangesTree, APaletteDeletedWhileItsPressTravelsUpDoesNothingMore) {
   EXPECT_EQ(deleter.deleted, 1);
   EXPECT_TRUE(Poisoned<CColorPaletteUI>::Untouched()) << "the deleted palette went on";
   window->GetPaintManager().RemoveNotifier(&deleter);
-  ::DestroyWindow(hwnd);
-  PumpFor(10);
+  Close();
   Poisoned<CColorPaletteUI>::FreeAll();
-  HostWindow::FreeAll();
 }
 
 // A menu item keeps its sub-items out of its child list while it lays itself out, and puts them
 // back afterwards: not into an item that its own size handler deleted meanwhile.
-TEST(HandlerChangesTree, AMenuItemWhoseSizeHandlerDeletesItGetsNothingPutBack) {
-  HostWindow* window = OpenWindow(20);
-  ASSERT_NE(window, nullptr);
-  HWND hwnd = window->GetHWND();
+TEST_F(InOneWindow, AMenuItemWhoseSizeHandlerDeletesItGetsNothingPutBack) {
   Paint(hwnd);
-  CContainerUI* root = window->Root();
   auto* menu = new CMenuUI();
   menu->SetFixedHeight(100);
   root->Add(menu);
@@ -848,10 +856,8 @@ TEST(HandlerChangesTree, AMenuItemWhoseSizeHandlerDeletesItGetsNothingPutBack) {
   EXPECT_EQ(deleter.deleted(), 1);
   EXPECT_TRUE(Poisoned<CMenuElementUI>::Untouched()) << "the sub-items were put back into it";
   EXPECT_EQ(menu->GetCount(), 0);
-  ::DestroyWindow(hwnd);
-  PumpFor(10);
+  Close();
   Poisoned<CMenuElementUI>::FreeAll();
-  HostWindow::FreeAll();
 }
 
 // Deletes one control, at once, when a notification of the given type arrives.
@@ -1001,11 +1007,7 @@ TEST(HandlerChangesTree, ARowThatMovesItsComboWhileTheDropDownGivesRowsBackEndsT
 // handlers of a row placed so wait until the window's deferred work: a read never runs the
 // application's code, so the list that read it (scrolling a selected row into view) goes on in one
 // piece even when the handler deletes it.
-TEST(HandlerChangesTree, ARowPlacedWhenItsPositionIsReadTellsItsSizeAfterTheRead) {
-  HostWindow* window = OpenWindow(20);
-  ASSERT_NE(window, nullptr);
-  HWND hwnd = window->GetHWND();
-  CContainerUI* root = window->Root();
+TEST_F(InOneWindow, ARowPlacedWhenItsPositionIsReadTellsItsSizeAfterTheRead) {
   auto* list = Place(root, new Poisoned<CListUI>(), 90);
   for (int i = 0; i < 200; ++i) Place(list, new CListLabelElementUI(), 20);
   Paint(hwnd);
@@ -1023,10 +1025,8 @@ TEST(HandlerChangesTree, ARowPlacedWhenItsPositionIsReadTellsItsSizeAfterTheRead
       << "the held size handler never ran";
   EXPECT_EQ(root->GetCount(), 0);
   EXPECT_TRUE(Poisoned<CListUI>::Untouched()) << "the deleted list went on";
-  ::DestroyWindow(hwnd);
-  PumpFor(10);
+  Close();
   Poisoned<CListUI>::FreeAll();
-  HostWindow::FreeAll();
 }
 
 // Takes a row out of its list, kept, from the row's own size handler.
@@ -1051,12 +1051,8 @@ class KeepRowOnSize {
 
 // A row lays out its cells under the list's columns after its own layout; a row whose size
 // handler took it out of its list has no columns to follow any more.
-TEST(HandlerChangesTree, ARowTakenOutOfItsListByItsSizeHandlerLaysOutNoCells) {
-  HostWindow* window = OpenWindow(20);
-  ASSERT_NE(window, nullptr);
-  HWND hwnd = window->GetHWND();
+TEST_F(InOneWindow, ARowTakenOutOfItsListByItsSizeHandlerLaysOutNoCells) {
   Paint(hwnd);
-  CContainerUI* root = window->Root();
   auto* list = Place(root, new CListUI(), 120);
   auto* column = new CListHeaderItemUI();
   column->SetFixedWidth(80);
@@ -1070,10 +1066,8 @@ TEST(HandlerChangesTree, ARowTakenOutOfItsListByItsSizeHandlerLaysOutNoCells) {
   EXPECT_EQ(keeper.kept, 1);
   EXPECT_EQ(list->GetItemIndex(row), -1);
   EXPECT_EQ(row->GetOwner(), nullptr);
-  ::DestroyWindow(hwnd);
-  PumpFor(10);
+  Close();
   delete row;
-  HostWindow::FreeAll();
 }
 
 // Takes a control out of its container (kept) or deletes the container, from a size handler.
@@ -1107,12 +1101,8 @@ class OnSizeDo {
 
 // A hidden header still places its items for the rows' columns; an item whose size handler takes
 // another item out leaves the list one column fewer to read.
-TEST(HandlerChangesTree, AHiddenHeaderItemThatTakesAnotherOutLeavesOneColumnFewer) {
-  HostWindow* window = OpenWindow(20);
-  ASSERT_NE(window, nullptr);
-  HWND hwnd = window->GetHWND();
+TEST_F(InOneWindow, AHiddenHeaderItemThatTakesAnotherOutLeavesOneColumnFewer) {
   Paint(hwnd);
-  CContainerUI* root = window->Root();
   auto* list = Place(root, new CListUI(), 120);
   CListHeaderItemUI* items[2];
   for (auto*& item : items) {
@@ -1128,20 +1118,14 @@ TEST(HandlerChangesTree, AHiddenHeaderItemThatTakesAnotherOutLeavesOneColumnFewe
   root->SetPos(root->GetPos(), false);
   EXPECT_EQ(taker.done, 1);
   EXPECT_EQ(list->GetListInfo()->column_count, 1);
-  ::DestroyWindow(hwnd);
-  PumpFor(10);
+  Close();
   delete items[1];
-  HostWindow::FreeAll();
 }
 
 // Setting a scroll bar's range places the bar again, which runs its size handlers; one that
 // deletes the scrolled box ends the box's scroll bar work there.
-TEST(HandlerChangesTree, AScrollBarWhoseSizeHandlerDeletesItsBoxEndsTheBarWork) {
-  HostWindow* window = OpenWindow(20);
-  ASSERT_NE(window, nullptr);
-  HWND hwnd = window->GetHWND();
+TEST_F(InOneWindow, AScrollBarWhoseSizeHandlerDeletesItsBoxEndsTheBarWork) {
   Paint(hwnd);
-  CContainerUI* root = window->Root();
   auto* box = Place(root, new Poisoned<CVerticalLayoutUI>(), 100);
   box->EnableScrollBar(true, false);
   auto* tall = Place(box, new CControlUI(), 300);
@@ -1158,10 +1142,8 @@ TEST(HandlerChangesTree, AScrollBarWhoseSizeHandlerDeletesItsBoxEndsTheBarWork) 
   root->SetPos(root->GetPos(), false);
   EXPECT_EQ(deleter.done, 1);
   EXPECT_TRUE(Poisoned<CVerticalLayoutUI>::Untouched()) << "the deleted box went on";
-  ::DestroyWindow(hwnd);
-  PumpFor(10);
+  Close();
   Poisoned<CVerticalLayoutUI>::FreeAll();
-  HostWindow::FreeAll();
 }
 
 }  // namespace
