@@ -7,8 +7,8 @@
 //   skin_fuzz.exe [--app] --replay <skin.xml in the program's folder> [runs=20]
 //
 // --app adds an application that does what applications do from their handlers: every control's
-// event, notification and size delegates and the window's notifier now and then remove the control that
-// called them (with delayed destruction and then a 30 ms nested message loop, as a message box
+// event, notification and size delegates and the window's notifier now and then remove the control
+// that called them (with delayed destruction and then a 30 ms nested message loop, as a message box
 // runs; at once where its container allows it; or kept), rename it, move it to another container
 // or to a second window, or destroy the window (which deletes itself and its manager).
 //

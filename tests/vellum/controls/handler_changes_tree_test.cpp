@@ -994,7 +994,9 @@ TEST(HandlerChangesTree, ARowThatMovesItsComboWhileTheDropDownGivesRowsBackEndsT
     EXPECT_EQ(mover.moved, 1);
     EXPECT_EQ(combo->GetDropDown(), nullptr);
     // Every row is the combo's again, and nothing of the pop-up is left in it.
-    for (int i = 0; i < combo->GetCount(); ++i) EXPECT_EQ(combo->GetItemAt(i)->GetParent(), combo) << i;
+    for (int i = 0; i < combo->GetCount(); ++i) {
+      EXPECT_EQ(combo->GetItemAt(i)->GetParent(), combo) << i;
+    }
     if (closing == Closing::kEscapeThenRemoved) delete combo;
     ::DestroyWindow(hwnd);
     ::DestroyWindow(other_hwnd);

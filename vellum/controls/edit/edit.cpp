@@ -100,13 +100,15 @@ void CEditUI::Move(SIZE offset, bool invalidate) {
 void CEditUI::SetVisible(bool visible) {
   CControlWatchUI watch(this);
   CLabelUI::SetVisible(visible);
-  if (watch.IsAlive() && !IsVisible() && window_ != nullptr && manager_ != nullptr) manager_->SetFocus(nullptr);
+  if (!watch.IsAlive()) return;
+  if (!IsVisible() && window_ != nullptr && manager_ != nullptr) manager_->SetFocus(nullptr);
 }
 
 void CEditUI::SetInheritedVisible(bool visible) {
   CControlWatchUI watch(this);
   CLabelUI::SetInheritedVisible(visible);
-  if (watch.IsAlive() && !IsVisible() && window_ != nullptr && manager_ != nullptr) manager_->SetFocus(nullptr);
+  if (!watch.IsAlive()) return;
+  if (!IsVisible() && window_ != nullptr && manager_ != nullptr) manager_->SetFocus(nullptr);
 }
 
 void CEditUI::SetMaxChar(int max_char) {

@@ -71,13 +71,15 @@ void CHotKeyUI::SetText(const wchar_t* text) {
 void CHotKeyUI::SetVisible(bool visible) {
   CControlWatchUI watch(this);
   CLabelUI::SetVisible(visible);
-  if (watch.IsAlive() && !IsVisible() && window_ != nullptr && manager_ != nullptr) manager_->SetFocus(nullptr);
+  if (!watch.IsAlive()) return;
+  if (!IsVisible() && window_ != nullptr && manager_ != nullptr) manager_->SetFocus(nullptr);
 }
 
 void CHotKeyUI::SetInheritedVisible(bool visible) {
   CControlWatchUI watch(this);
   CLabelUI::SetInheritedVisible(visible);
-  if (watch.IsAlive() && !IsVisible() && window_ != nullptr && manager_ != nullptr) manager_->SetFocus(nullptr);
+  if (!watch.IsAlive()) return;
+  if (!IsVisible() && window_ != nullptr && manager_ != nullptr) manager_->SetFocus(nullptr);
 }
 
 void CHotKeyUI::SetEnabled(bool enable) {

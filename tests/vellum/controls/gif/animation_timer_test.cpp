@@ -62,7 +62,8 @@ TEST(AnimationTimers, EachFrameStaysForItsOwnDelay) {
     // The first frame began playing before the window was shown and painted, which a busy machine
     // makes slow: only the frames whose change was seen have a known start.
     if (i > 1) {
-      EXPECT_GE(shown, expected_ms[left] - kEarlyMs) << "frame " << left << " shown " << shown << " ms";
+      EXPECT_GE(shown, expected_ms[left] - kEarlyMs)
+          << "frame " << left << " shown " << shown << " ms";
     }
     EXPECT_LE(shown, expected_ms[left] + kLateMs) << "frame " << left << " shown " << shown << " ms";
   }

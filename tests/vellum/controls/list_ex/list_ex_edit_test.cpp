@@ -157,9 +157,12 @@ TEST(ListExEdit, RowsThatMoveEndTheEditFirst) {
 // nothing more with itself or its editors.
 class DeleteTheList : public Vellum::INotifyUI, public Vellum::IListComboCallback {
  public:
-  DeleteTheList(Vellum::CListExUI* list, bool on_kill_focus) : list_(list), on_kill_focus_(on_kill_focus) {}
+  DeleteTheList(Vellum::CListExUI* list, bool on_kill_focus)
+      : list_(list), on_kill_focus_(on_kill_focus) {}
   void Notify(Vellum::TUINotification& msg) override {
-    if (on_kill_focus_ && msg.type == L"killfocus" && msg.sender == list_->GetEditControl()) Delete();
+    if (on_kill_focus_ && msg.type == L"killfocus" && msg.sender == list_->GetEditControl()) {
+      Delete();
+    }
   }
   void FillComboItems(Vellum::CComboBoxUI*, int, int) override {
     if (!on_kill_focus_) Delete();
@@ -169,7 +172,8 @@ class DeleteTheList : public Vellum::INotifyUI, public Vellum::IListComboCallbac
  private:
   void Delete() {
     if (deleted++ > 0) return;
-    auto* parent = static_cast<Vellum::CContainerUI*>(list_->GetParent()->GetInterface(L"Container"));
+    auto* parent =
+        static_cast<Vellum::CContainerUI*>(list_->GetParent()->GetInterface(L"Container"));
     parent->SetDelayedDestroy(false);
     parent->Remove(list_);
   }
@@ -211,7 +215,8 @@ TEST(ListExEdit, AHandlerThatDeletesTheListWhileAnEditorOpensOrClosesEndsThere) 
       ASSERT_NE(OpenEdit(fixture, 1), nullptr) << c.what;
       c.act(fixture);
       EXPECT_EQ(deleter.deleted, 1) << c.what;
-      EXPECT_TRUE(Poisoned<Vellum::CListExUI>::Untouched()) << c.what << ": the deleted list went on";
+      EXPECT_TRUE(Poisoned<Vellum::CListExUI>::Untouched())
+          << c.what << ": the deleted list went on";
       fixture.window.manager().RemoveNotifier(&deleter);
     }
     Poisoned<Vellum::CListExUI>::FreeAll();
