@@ -28,6 +28,8 @@
 #include "vellum/controls/list/list_header.h"
 #include "vellum/controls/menu/menu.h"
 #include "vellum/controls/rich_edit/rich_edit.h"
+#include "vellum/controls/tree/tree_node.h"
+#include "vellum/controls/tree/tree_view.h"
 #include "vellum/core/base/ui_delegate.h"
 #include "vellum/core/base_controls/button.h"
 #include "vellum/core/base_controls/option.h"
@@ -1146,6 +1148,90 @@ TEST_F(InOneWindow, AScrollBarWhoseSizeHandlerDeletesItsBoxEndsTheBarWork) {
   EXPECT_TRUE(Poisoned<CVerticalLayoutUI>::Untouched()) << "the deleted box went on";
   Close();
   Poisoned<CVerticalLayoutUI>::FreeAll();
+}
+
+}  // namespace
+
+namespace {
+
+// Counts the deaths of the controls whose "destroy" it handles.
+struct DeathCount {
+  bool OnDestroy(void*) {
+    ++deaths;
+    return true;
+  }
+  int deaths = 0;
+};
+
+// Containers that delete children at once: the "destroy" handler of the first child ends the
+// window, whose manager deletes the container with the tree while the container is still inside
+// its removal. Every child dies all the same, and the deleted container is never touched again.
+template <typename Holder>
+void HolderDiesInItsOwnRemoval(const char* what, CControlUI* (*make_child)(),
+                               void (*fill)(Holder*, CControlUI* const*, int),
+                               void (*remove)(Holder*)) {
+  SCOPED_TRACE(what);
+  HostWindow* window = OpenWindow(20);
+  ASSERT_NE(window, nullptr);
+  HWND hwnd = window->GetHWND();
+  auto* holder = Place(window->Root(), new Poisoned<Holder>(), 100);
+  holder->SetDelayedDestroy(false);
+  DeathCount count;
+  CControlUI* children[3] = {make_child(), make_child(), make_child()};
+  for (CControlUI* child : children) {
+    child->SetFixedHeight(20);
+    child->OnDestroy += CDelegate<DeathCount>(&count, &DeathCount::OnDestroy);
+  }
+  fill(holder, children, 3);
+  WindowDestroyer destroyer(hwnd, L"");
+  children[0]->OnDestroy += CDelegate<WindowDestroyer>(&destroyer, &WindowDestroyer::OnSize);
+  Paint(hwnd);
+  remove(holder);
+  EXPECT_EQ(destroyer.destroyed(), 1);
+  EXPECT_FALSE(::IsWindow(hwnd));
+  EXPECT_EQ(count.deaths, 3);
+  EXPECT_TRUE(Poisoned<Holder>::Untouched()) << "the deleted container was written to";
+  Poisoned<Holder>::FreeAll();
+  HostWindow::FreeAll();
+}
+
+CControlUI* NewControl() { return new CControlUI(); }
+CControlUI* NewRow() { return new CListLabelElementUI(); }
+CControlUI* NewNode() { return new CTreeNodeUI(); }
+
+template <typename Holder>
+void AddEach(Holder* holder, CControlUI* const* children, int count) {
+  for (int i = 0; i < count; ++i) holder->Add(children[i]);
+}
+// The first node holds the other two, so that removing it takes its subtree's rows along.
+void AddNodes(CTreeViewUI* view, CControlUI* const* nodes, int) {
+  view->Add(static_cast<CTreeNodeUI*>(nodes[0]));
+  static_cast<CTreeNodeUI*>(nodes[0])->AddChildNode(nodes[1]);
+  static_cast<CTreeNodeUI*>(nodes[0])->AddChildNode(nodes[2]);
+}
+template <typename Holder>
+void RemoveFirst(Holder* holder) {
+  holder->Remove(holder->GetItemAt(0));
+}
+template <typename Holder>
+void RemoveAll(Holder* holder) {
+  holder->RemoveAll();
+}
+
+TEST(HandlerChangesTree, AContainerEndedByTheDestroyHandlerOfAChildItDeletesGoesNoFurther) {
+  HolderDiesInItsOwnRemoval<CVerticalLayoutUI>("box, remove all", NewControl, AddEach, RemoveAll);
+  HolderDiesInItsOwnRemoval<CVerticalLayoutUI>("box, remove one", NewControl, AddEach, RemoveFirst);
+  HolderDiesInItsOwnRemoval<CTabLayoutUI>("tabs, remove all", NewControl, AddEach, RemoveAll);
+  HolderDiesInItsOwnRemoval<CTabLayoutUI>("tabs, remove one", NewControl, AddEach, RemoveFirst);
+  HolderDiesInItsOwnRemoval<CListUI>("list, remove all", NewRow, AddEach, RemoveAll);
+  HolderDiesInItsOwnRemoval<CListUI>("list, remove one", NewRow, AddEach, RemoveFirst);
+  HolderDiesInItsOwnRemoval<CComboUI>("combo, remove all", NewRow, AddEach, RemoveAll);
+  HolderDiesInItsOwnRemoval<CComboUI>("combo, remove one", NewRow, AddEach, RemoveFirst);
+  HolderDiesInItsOwnRemoval<CTreeViewUI>("tree, remove all", NewNode, AddNodes, RemoveAll);
+  HolderDiesInItsOwnRemoval<CTreeViewUI>("tree, remove a node with its subtree", NewNode, AddNodes,
+                                         [](CTreeViewUI* view) {
+                                           view->Remove(static_cast<CTreeNodeUI*>(view->GetItemAt(0)));
+                                         });
 }
 
 }  // namespace

@@ -177,7 +177,10 @@ bool CComboUI::Remove(CControlUI* control) {
   // Out of an open drop-down before it is freed.
   if (drop_down_) drop_down_->ReturnRow(control);
   LetRowGo(control, this);
+  // A row deleted at once runs its "destroy" handlers, which may delete the combo.
+  CControlWatchUI watch(this);
   if (!CContainerUI::Remove(control)) return false;
+  if (!watch.IsAlive()) return true;
   RenumberRows(index);
   if (index == cur_sel_) {
     cur_sel_ = -1;

@@ -149,7 +149,10 @@ bool CListUI::Add(CControlUI* control) {
     if (control != header_ && header_ && header_->GetCount() == 0) {
       CControlUI* old = header_;
       header_ = static_cast<CListHeaderUI*>(control->GetInterface(L"ListHeader"));
+      // The old header deleted at once runs its "destroy" handlers, which may delete the list.
+      CControlWatchUI watch(this);
       CVerticalLayoutUI::Remove(old);
+      if (!watch.IsAlive()) return false;
     }
     if (header_) UpdateColumnCount();
     // Added once: a header already among the children stays where it is.
@@ -206,8 +209,10 @@ bool CListUI::AddAt(CControlUI* control, int index) {
 
 bool CListUI::Remove(CControlUI* control) {
   if (IsHeaderItem(control)) {
+    // A header item deleted at once runs its "destroy" handlers, which may delete the list.
+    CControlWatchUI watch(this);
     const bool removed = header_->Remove(control);
-    UpdateColumnCount();
+    if (watch.IsAlive()) UpdateColumnCount();
     return removed;
   }
   const int index = body_->GetItemIndex(control);
@@ -227,7 +232,10 @@ bool CListUI::RemoveRows(int first, int count) {
     // A removed row may outlive the body (delayed destruction): it must not call back into it.
     ReleaseRowPlacement(i);
   }
+  // Rows deleted at once run their "destroy" handlers, which may delete the list.
+  CControlWatchUI watch(this);
   if (!body_->RemoveRows(first, count)) return false;
+  if (!watch.IsAlive()) return true;
   const int cached = static_cast<int>(row_cache_.size());
   if (first < cached) {
     const auto begin = row_cache_.begin() + first;

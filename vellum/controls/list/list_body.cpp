@@ -130,9 +130,8 @@ bool CListBodyUI::Remove(CControlUI* control) {
   // Through the list, whose selection, row records and numbers follow the row as they do when the
   // list itself removes it.
   if (owner_ != nullptr) return owner_->RemoveRows(index, 1);
-  if (!CVerticalLayoutUI::Remove(control)) return false;
   records_in_step_ = false;
-  return true;
+  return CVerticalLayoutUI::Remove(control);
 }
 
 bool CListBodyUI::RemoveRows(int first, int count) {
@@ -140,15 +139,17 @@ bool CListBodyUI::RemoveRows(int first, int count) {
   if (owner_ != nullptr) {
     for (int i = first; i < first + count; ++i) RowLeaving(static_cast<CControlUI*>(items_[i]));
   }
-  if (!RemoveRange(first, count)) return false;
   records_in_step_ = false;
-  return true;
+  return RemoveRange(first, count);
 }
 
 void CListBodyUI::RemoveAll() {
   if (owner_ != nullptr) owner_->ReleaseAllRows();
   LetRowsGo();
+  // Rows deleted at once run their "destroy" handlers, which may delete the body with its list.
+  CControlWatchUI watch(this);
   CVerticalLayoutUI::RemoveAll();
+  if (!watch.IsAlive()) return;
   measured_count_ = 0;
   recorded_count_ = 0;
   records_in_step_ = true;

@@ -35,7 +35,9 @@ class CTreeNodeUI::CRowUI : public CHorizontalLayoutUI {
   }
   bool RemoveAt(int index) override { return Remove(GetItemAt(index)); }
   void RemoveAll() override {
-    for (int i = GetCount() - 1; i >= 0; --i) Remove(GetItemAt(i));
+    // A control deleted at once runs its "destroy" handlers, which may delete the node and its row.
+    CControlWatchUI watch(this);
+    for (int i = GetCount() - 1; watch.IsAlive() && i >= 0; --i) Remove(GetItemAt(i));
   }
 
  private:
@@ -205,11 +207,14 @@ bool CTreeNodeUI::AddAt(CControlUI* control, int index) {
 }
 
 void CTreeNodeUI::RemoveAll() {
+  // What is deleted at once runs its "destroy" handlers, which may delete this node.
+  CControlWatchUI watch(this);
   if (tree_view_ != nullptr) tree_view_->RemoveChildNodes(this);
-  while (GetCountChild() > 0) {
+  while (watch.IsAlive() && GetCountChild() > 0) {
     if (!Remove(GetChildNode(GetCountChild() - 1))) break;
   }
-  for (int i = GetCount() - 1; i >= 0; --i) {
+  for (int i = GetCount() - 1; watch.IsAlive() && i >= 0; --i) {
+    if (i >= GetCount()) continue;
     if (GetItemAt(i) != row_) CListContainerElementUI::Remove(GetItemAt(i));
   }
 }

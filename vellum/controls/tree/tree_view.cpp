@@ -244,7 +244,14 @@ bool CTreeViewUI::Remove(CTreeNodeUI* node) {
     if (CTreeNodeUI* parent = node->GetParentNode()) parent->ForgetChild(node);
     return CListUI::RemoveRows(row, rows);
   }
-  for (int i = node->GetCountChild() - 1; i >= 0; --i) node->Remove(node->GetChildNode(i));
+  // Rows deleted at once run their "destroy" handlers, which may delete the view or the node.
+  CControlWatchUI watch(this);
+  CControlWatchUI node_watch(node);
+  for (int i = node->GetCountChild() - 1; i >= 0; --i) {
+    if (i >= node->GetCountChild()) continue;  // the handlers took more than one
+    node->Remove(node->GetChildNode(i));
+    if (!watch.IsAlive() || !node_watch.IsAlive()) return true;
+  }
   // The parent must not keep pointing at a row the list is about to free: its expand, check and
   // last-node walks would reach it.
   if (CTreeNodeUI* parent = node->GetParentNode()) parent->ForgetChild(node);

@@ -60,7 +60,13 @@ void CChildLayoutUI::Init() {
   CControlUI* root = builder.Create(xml_file_.GetData(), nullptr, nullptr, manager_, nullptr);
   // Each attach builds the file anew: the tree an earlier attach built goes, so a layout that is
   // moved or re-attached holds its file once.
+  // What goes at once runs its "destroy" handlers, which may delete this layout.
+  CControlWatchUI watch(this);
   RemoveAll();
+  if (!watch.IsAlive()) {
+    delete root;
+    return;
+  }
   if (root) Add(root);
 }
 

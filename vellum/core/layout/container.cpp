@@ -114,7 +114,16 @@ void CContainerUI::ReleaseChildren(CControlUI* const* children, int count) {
   if (auto_destroy_) {
     // A container that is itself dying was forgotten with its whole subtree already.
     if (!forgotten_) CPaintManagerUI::ForgetSubtrees(children, count, true);
-    for (int i = 0; i < count; ++i) DestroyChild(children[i]);
+    // A child's "destroy" handler may end the window, and this container with it: the children
+    // still to go are this call's alone then, and go at once.
+    CControlWatchUI self(this);
+    for (int i = 0; i < count; ++i) {
+      if (self.IsAlive()) {
+        DestroyChild(children[i]);
+      } else {
+        delete children[i];
+      }
+    }
     return;
   }
   // Kept children leave the window: nothing of it may hold them, and they hold nothing of it (the
@@ -168,8 +177,10 @@ bool CContainerUI::RemoveRange(int first, int count) {
 }
 
 void CContainerUI::RemoveAll() {
-  ReleaseAllChildren();
+  // Asked for before the children go: the "destroy" handlers of those deleted at once may end
+  // the window, and this container with it.
   NeedUpdate();
+  ReleaseAllChildren();
 }
 
 void CContainerUI::ReleaseAllChildren() {
@@ -180,8 +191,8 @@ void CContainerUI::ReleaseAllChildren() {
     if (items_[i] != nullptr) children.push_back(static_cast<CControlUI*>(items_[i]));
   }
   items_.Empty();
-  ReleaseChildren(children.data(), static_cast<int>(children.size()));
   ++children_version_;
+  ReleaseChildren(children.data(), static_cast<int>(children.size()));
 }
 
 // ---- Lending ---------------------------------------------------------------------------------------

@@ -162,7 +162,9 @@ class CContainerUI : public CControlUI, public IContainerUI {
   void ScrollBy(LONG dx, LONG dy);
   void DestroyChild(CControlUI* control);
   // Children taken out of the list: deleted with auto-destroy, else detached from the window. Either
-  // way every manager forgets their subtrees first, in one pass for all of them.
+  // way every manager forgets their subtrees first, in one pass for all of them. The "destroy"
+  // handlers of children deleted at once may delete this container (ending its window): callers
+  // finish their own work first or watch it.
   void ReleaseChildren(CControlUI* const* children, int count);
   // Takes out the count children from first on together, as Remove does one: a shift of the
   // child list and one pass of every manager for all of them. False for a range it does not hold.

@@ -44,7 +44,10 @@ bool CTabLayoutUI::AddAt(CControlUI* control, int index) {
 bool CTabLayoutUI::Remove(CControlUI* control) {
   if (!control) return false;
   const int index = GetItemIndex(control);
+  // A page deleted at once runs its "destroy" handlers, which may delete this layout.
+  CControlWatchUI watch(this);
   if (!CContainerUI::Remove(control)) return false;
+  if (!watch.IsAlive()) return true;
   if (index == current_) {
     if (GetCount() > 0) {
       current_ = 0;
@@ -61,8 +64,8 @@ bool CTabLayoutUI::Remove(CControlUI* control) {
 
 void CTabLayoutUI::RemoveAll() {
   current_ = -1;
-  CContainerUI::RemoveAll();
   NeedParentUpdate();
+  CContainerUI::RemoveAll();
 }
 
 bool CTabLayoutUI::SelectItem(int index) {
