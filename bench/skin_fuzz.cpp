@@ -7,7 +7,8 @@
 //   skin_fuzz.exe [--app] --replay <skin.xml in the program's folder> [runs=20]
 //
 // --app adds an application that does what applications do from their handlers: every control's
-// event, notification and size delegates and the window's notifier now and then remove the control
+// event, notification, size and destroy delegates, the window's notifier and a message filter (for
+// the control under the mouse or the focus) now and then remove the control
 // that called them (with delayed destruction and then a 30 ms nested message loop, as a message box
 // runs; at once where its container allows it; or kept), rename it, move it to another container
 // or to a second window, or destroy the window (which deletes itself and its manager).
@@ -687,6 +688,17 @@ constexpr int kEventOdds = 3;
 constexpr int kSizeOdds = 1;
 void Meddle(CControlUI* sender, int odds);
 
+// An application's message filter: it sees the window's messages before the manager does and now
+// and then meddles with the control the message concerns (the one under the mouse, or the focus).
+class MeddlingFilter : public IMessageFilterUI {
+ public:
+  explicit MeddlingFilter(CPaintManagerUI& manager) : manager_(manager) {}
+  LRESULT MessageHandler(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
+
+ private:
+  CPaintManagerUI& manager_;
+};
+
 class FuzzWindow : public WindowImplBase {
  public:
   explicit FuzzWindow(const std::wstring& skin) : skin_(skin) {}
@@ -704,9 +716,13 @@ class FuzzWindow : public WindowImplBase {
     if (g_app_mode) Meddle(msg.sender, kNotifyOdds);
   }
   CPaintManagerUI& Manager() { return GetPaintManager(); }
+  void FilterMessages() {
+    if (g_app_mode) GetPaintManager().AddMessageFilter(&filter_);
+  }
 
  private:
   std::wstring skin_;
+  MeddlingFilter filter_{GetPaintManager()};
 };
 
 // Messages dispatched by the pumps of the skin in progress, and the last of them.
@@ -788,14 +804,43 @@ class Meddler {
     Meddle(static_cast<TUINotification*>(param)->sender, kNotifyOdds);
     return true;
   }
+  // The control is dying: what its handler can still do is rename it or destroy its window.
+  bool OnDestroy(void* param) {
+    Meddle(static_cast<CControlUI*>(param), kEventOdds);
+    return true;
+  }
 };
 Meddler g_meddler;
+
+LRESULT MeddlingFilter::MessageHandler(UINT message, WPARAM, LPARAM lParam, bool&) {
+  switch (message) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP: {
+      const POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+      Meddle(manager_.FindControl(point), kEventOdds);
+      break;
+    }
+    case WM_KEYDOWN:
+    case WM_CHAR:
+    case WM_TIMER:
+      Meddle(manager_.GetFocus(), kEventOdds);
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
 
 void Watch(CControlUI* control) {
   if (!g_app_mode || control == nullptr) return;
   control->OnEvent += CDelegate<Meddler>(&g_meddler, &Meddler::OnEvent);
   control->OnNotify += CDelegate<Meddler>(&g_meddler, &Meddler::OnNotify);
   control->OnSize += CDelegate<Meddler>(&g_meddler, &Meddler::OnSize);
+  control->OnDestroy += CDelegate<Meddler>(&g_meddler, &Meddler::OnDestroy);
 }
 
 void WatchAll(const std::vector<CControlUI*>& controls) {
@@ -848,13 +893,20 @@ void Meddle(CControlUI* sender, int odds) {
       if (removable) parent->Remove(sender);
       NestedLoop();
       break;
-    case 1:  // removed and deleted at once
+    case 1:  // removed and deleted at once, alone or with all its siblings
       if (removable && holder != nullptr) {
-        Trace("handler-delete", sender, holder_control);
+        const bool all = gen.Chance(25);
+        Trace(all ? "handler-delete-all" : "handler-delete", sender, holder_control);
         const bool delayed = holder->IsDelayedDestroy();
         holder->SetDelayedDestroy(false);
-        holder->Remove(sender);
-        holder->SetDelayedDestroy(delayed);
+        // The dying controls' own destroy handlers may destroy the window, and the holder with it.
+        CControlWatchUI holder_watch(holder);
+        if (all) {
+          holder->RemoveAll();
+        } else {
+          holder->Remove(sender);
+        }
+        if (holder_watch.IsAlive()) holder->SetDelayedDestroy(delayed);
       }
       break;
     case 2:  // removed and kept
@@ -905,10 +957,21 @@ void Mutate(Generator& gen, FuzzWindow& window) {
   IContainerUI* parent = ContainerOf(victim->GetParent());
   if (parent == nullptr || parent->GetItemIndex(victim) < 0) return;
   switch (gen.Below(3)) {
-    case 0:  // removed, destroyed with its subtree
-      Trace("remove", victim, victim->GetParent());
+    case 0: {  // removed, destroyed with its subtree (now and then at once)
+      auto* holder = dynamic_cast<CContainerUI*>(victim->GetParent());
+      const bool at_once = holder != nullptr && gen.Chance(25);
+      Trace(at_once ? "remove-at-once" : "remove", victim, victim->GetParent());
+      if (!at_once) {
+        parent->Remove(victim);
+        break;
+      }
+      const bool delayed = holder->IsDelayedDestroy();
+      holder->SetDelayedDestroy(false);
+      CControlWatchUI holder_watch(holder);
       parent->Remove(victim);
+      if (holder_watch.IsAlive()) holder->SetDelayedDestroy(delayed);
       break;
+    }
     case 1: {  // moved under another container
       auto* holder = dynamic_cast<CContainerUI*>(victim->GetParent());
       if (holder == nullptr) return;
@@ -1000,7 +1063,10 @@ void LiveThrough(Generator& gen, const std::wstring& skin) {
     if (g_meddling.spare == nullptr) {
       delete g_meddling.spare_window;
       g_meddling.spare_window = nullptr;
+    } else {
+      g_meddling.spare_window->FilterMessages();
     }
+    window->FilterMessages();
     WatchAll(AllControls(window->Manager()));
   }
 
@@ -1033,6 +1099,7 @@ void LiveThrough(Generator& gen, const std::wstring& skin) {
   if (g_app_mode) {
     if (g_meddling.spare != nullptr && IsWindow(g_meddling.spare)) DestroyWindow(g_meddling.spare);
     Pump(2);
+    g_meddling.gen = nullptr;
     for (CControlUI* kept : g_meddling.kept) delete kept;
     g_meddling = Meddling{};
   }
