@@ -1154,9 +1154,15 @@ TEST_F(InOneWindow, AScrollBarWhoseSizeHandlerDeletesItsBoxEndsTheBarWork) {
 
 namespace {
 
-// Counts the deaths of the controls whose "destroy" it handles.
+// Counts the deaths of the controls whose "destroy" it handles, reaching their parent and window
+// as a handler may: both must still be there (a deleted one is poisoned, and the read faults).
 struct DeathCount {
-  bool OnDestroy(void*) {
+  bool OnDestroy(void* param) {
+    auto* control = static_cast<CControlUI*>(param);
+    if (CControlUI* parent = control->GetParent()) parent->GetInterface(L"Container");
+    if (CPaintManagerUI* manager = control->GetManager()) {
+      if (CControlUI* root = manager->GetRoot()) root->GetInterface(L"Container");
+    }
     ++deaths;
     return true;
   }
@@ -1232,6 +1238,146 @@ TEST(HandlerChangesTree, AContainerEndedByTheDestroyHandlerOfAChildItDeletesGoes
                                          [](CTreeViewUI* view) {
                                            view->Remove(static_cast<CTreeNodeUI*>(view->GetItemAt(0)));
                                          });
+}
+
+}  // namespace
+
+namespace {
+
+// An init handler that acts once on the control it is given, as the handlers above do.
+class InitHandler {
+ public:
+  InitHandler(Action action, HostWindow* other) : action_(action), other_(other) {}
+  bool OnInit(void* param) {
+    if (acted_) return true;
+    acted_ = true;
+    auto* subject = static_cast<CControlUI*>(param);
+    auto* holder = dynamic_cast<CContainerUI*>(subject->GetParent());
+    IContainerUI* remover = holder;
+    if (auto* combo = dynamic_cast<CComboUI*>(subject->GetParent())) remover = combo;
+    // A lent row's parent is the pop-up's layout; the row is its combo's to remove.
+    if (owner_ != nullptr) remover = owner_, holder = owner_;
+    if (holder == nullptr) return true;
+    switch (action_) {
+      case Action::kRemoveKept:
+      case Action::kMoveToOtherWindow:
+        holder->SetAutoDestroy(false);
+        removed_ = remover->Remove(subject);
+        holder->SetAutoDestroy(true);
+        if (removed_ && action_ == Action::kMoveToOtherWindow) {
+          other_->Root()->Add(subject);
+        } else if (removed_) {
+          kept_ = subject;
+        }
+        break;
+      case Action::kRemoveDelayedThenNestedLoop:
+        removed_ = remover->Remove(subject);
+        PumpFor(20);
+        break;
+      case Action::kRemoveAtOnce:
+        holder->SetDelayedDestroy(false);
+        removed_ = remover->Remove(subject);
+        holder->SetDelayedDestroy(true);
+        break;
+      default:
+        break;
+    }
+    return true;
+  }
+  void ActForOwner(CComboUI* owner) { owner_ = owner; }
+  bool removed() const { return removed_; }
+  CControlUI* kept() const { return kept_; }
+
+ private:
+  Action action_;
+  HostWindow* other_;
+  CComboUI* owner_ = nullptr;
+  bool acted_ = false;
+  bool removed_ = false;
+  CControlUI* kept_ = nullptr;
+};
+
+// A box joins a window with its children; the init handler of the first takes it out of the box
+// (kept, deleted at once or after a dialog's loop, moved to another window). The children after it
+// join all the same: they have the window, are found by name, and an option is in its group.
+TEST_F(InOneWindow, ChildrenAfterOneWhoseInitHandlerTookItOutJoinTheWindowAllTheSame) {
+  HostWindow* other = OpenWindow(360);
+  ASSERT_NE(other, nullptr);
+  CPaintManagerUI& manager = window->GetPaintManager();
+  for (const Action action : {Action::kRemoveKept, Action::kRemoveAtOnce,
+                              Action::kRemoveDelayedThenNestedLoop, Action::kMoveToOtherWindow}) {
+    SCOPED_TRACE(NameOf(action));
+    InitHandler handler(action, other);
+    auto* box = new CVerticalLayoutUI();
+    auto* first = new CControlUI();
+    first->SetName(L"first");
+    first->OnInit += CDelegate<InitHandler>(&handler, &InitHandler::OnInit);
+    box->Add(first);
+    auto* label = new CControlUI();
+    label->SetName(L"second");
+    box->Add(label);
+    auto* option = new COptionUI();
+    option->SetName(L"third");
+    option->SetGroup(L"joined");
+    box->Add(option);
+    ASSERT_TRUE(root->Add(box));
+    EXPECT_TRUE(handler.removed());
+    EXPECT_EQ(box->GetCount(), 2);
+    EXPECT_EQ(label->GetManager(), &manager);
+    EXPECT_EQ(option->GetManager(), &manager);
+    EXPECT_EQ(manager.FindControl(L"second"), label);
+    EXPECT_EQ(manager.FindControl(L"third"), option);
+    EXPECT_EQ(manager.FindControl(L"first"), nullptr);
+    ASSERT_NE(manager.GetOptionGroup(L"joined"), nullptr);
+    EXPECT_EQ(manager.GetOptionGroup(L"joined")->GetSize(), 1);
+    if (action == Action::kMoveToOtherWindow) {
+      EXPECT_EQ(other->GetPaintManager().FindControl(L"first"), first);
+    }
+    delete handler.kept();
+    root->Remove(box);
+    PumpFor(10);
+  }
+  if (::IsWindow(other->GetHWND())) ::DestroyWindow(other->GetHWND());
+  PumpFor(10);
+}
+
+// A combo's drop-down borrows the rows, which are set up for its window as they come; a row whose
+// init handler takes it out of the combo there (kept, deleted at once, after a dialog's loop)
+// leaves the combo for good, and the drop-down shows, and gives back, only the combo's rows.
+TEST_F(InOneWindow, ARowWhoseInitHandlerTakesItOutWhileTheDropDownBorrowsItLeavesTheCombo) {
+  for (const Action action : {Action::kRemoveKept, Action::kRemoveAtOnce,
+                              Action::kRemoveDelayedThenNestedLoop}) {
+    SCOPED_TRACE(NameOf(action));
+    auto* combo = Place(root, new CComboUI(), 24);
+    CControlUI* rows[3] = {};
+    for (int i = 0; i < 3; ++i) {
+      rows[i] = new CListLabelElementUI();
+      rows[i]->SetText(L"row");
+      combo->Add(rows[i]);
+    }
+    Paint(hwnd);
+    InitHandler handler(action, nullptr);
+    handler.ActForOwner(combo);
+    rows[1]->OnInit += CDelegate<InitHandler>(&handler, &InitHandler::OnInit);
+    ASSERT_TRUE(combo->Activate());
+    EXPECT_TRUE(handler.removed());
+    EXPECT_EQ(combo->GetCount(), 2);
+    ASSERT_NE(combo->GetDropDown(), nullptr);
+    CVerticalLayoutUI* shown = combo->GetDropDown()->GetLayout();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetCount(), 2);
+    EXPECT_EQ(shown->GetItemIndex(rows[0]), 0);
+    EXPECT_EQ(shown->GetItemIndex(rows[2]), 1);
+    HWND popup = combo->GetDropDown()->GetHWND();
+    ::SendMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(popup); }, 2000));
+    EXPECT_EQ(rows[0]->GetParent(), combo);
+    EXPECT_EQ(rows[2]->GetParent(), combo);
+    EXPECT_EQ(rows[2]->GetManager(), &window->GetPaintManager());
+    delete handler.kept();
+    root->Remove(combo);
+    PumpFor(10);
+  }
 }
 
 }  // namespace

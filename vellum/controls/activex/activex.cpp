@@ -67,7 +67,10 @@ void CActiveXUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool i
     ShowHostWindow(false);
     if (site_ != nullptr) site_->LeaveWindow();
   }
+  // The init handlers may delete the control or take it out of the window it joins.
+  CControlWatchUI watch(this);
   CControlUI::SetManager(manager, parent, init);
+  if (!watch.IsAlive() || manager_ != manager) return;
   if (!init || manager_ == nullptr || site_ == nullptr || !site_->IsInPlaceActive()) return;
   HWND window = manager_->GetPaintWindow();
   if (host_window_ != nullptr && window != nullptr &&

@@ -33,7 +33,9 @@ LPVOID CFlashUI::GetInterface(const wchar_t* name) {
 }
 
 void CFlashUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+  CControlWatchUI watch(this);
   CActiveXUI::SetManager(manager, parent, init);
+  if (!watch.IsAlive() || manager_ != manager) return;
   // The window let go of the translator when the control left it; a control whose object was
   // let go of here registers again when it makes the next one.
   if (!init || manager_ == nullptr || object_ == nullptr) return;

@@ -86,7 +86,9 @@ void CWebBrowserUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
 void CWebBrowserUI::SetHomePage(const wchar_t* url) { home_page_ = url ? url : L""; }
 
 void CWebBrowserUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+  CControlWatchUI watch(this);
   CActiveXUI::SetManager(manager, parent, init);
+  if (!watch.IsAlive() || manager_ != manager) return;
   // The window let go of the translator when the control left it; a control whose object was
   // let go of here registers again when it makes the next one.
   if (!init || manager_ == nullptr || object_ == nullptr) return;

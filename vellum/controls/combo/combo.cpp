@@ -90,10 +90,12 @@ bool CComboUI::Activate() {
   if (watch.HasLeft()) return false;
   if (drop_down_) return true;
   drop_down_ = new CComboWnd();
+  // The rows' init handlers run while the window is made, and may remove or delete the combo.
   if (!drop_down_->Init(this)) {
-    // Init deletes the object when its window could not be made.
+    // Init deletes the object when its window could not be made or closed meanwhile.
+    if (!watch.IsAlive()) return false;
     drop_down_ = nullptr;
-    return true;
+    return !watch.HasLeft();
   }
   if (watch.HasLeft()) return false;
   if (manager_) manager_->SendNotify(this, L"dropdown");

@@ -88,7 +88,11 @@ bool CComboWnd::Init(CComboUI* owner) {
   ::MapWindowPoints(owner_window, HWND_DESKTOP, reinterpret_cast<POINT*>(&combo_on_screen), 2);
   const RECT rect = PlaceDropDown(combo_on_screen, width, height, WorkAreaOf(combo_on_screen));
 
-  if (!Create(owner_window, nullptr, WS_POPUP, WS_EX_TOOLWINDOW, rect)) {
+  creating_ = true;
+  const HWND made = Create(owner_window, nullptr, WS_POPUP, WS_EX_TOOLWINDOW, rect);
+  creating_ = false;
+  if (made == nullptr || closed_while_creating_) {
+    if (made != nullptr && ::IsWindow(made)) ::DestroyWindow(made);
     delete this;
     return false;
   }
@@ -117,13 +121,22 @@ void CComboWnd::OnCreate() {
   layout_->SetBorderSize(1);
   layout_->EnableScrollBar();
   layout_->ApplyAttributeList(owner_->GetDropBoxAttributeList().GetData());
-  for (int i = 0; i < owner_->GetCount(); ++i) layout_->Borrow(owner_->GetItemAt(i), i);
+  // The rows' init handlers run here, and a message loop in one may close this window: the rows
+  // count as borrowed from the first, so that a closing gives back those already here.
+  // A row that left the combo meanwhile gives its place to the row after it.
   rows_borrowed_ = true;
+  for (int i = 0; owner_ != nullptr && i < owner_->GetCount();) {
+    CControlUI* row = owner_->GetItemAt(i);
+    layout_->Borrow(row, i);
+    if (owner_ != nullptr && owner_->GetItemAt(i) == row) ++i;
+  }
+  if (owner_ == nullptr) return;
 
   if (CShadowUI* shadow = owner_manager->GetShadow()) shadow->CopyShadow(manager_.GetShadow());
   if (owner_->IsShowShadow()) manager_.GetShadow()->ShowShadow(true);
 
   manager_.AttachRootControl(layout_);
+  if (owner_ == nullptr) return;
   manager_.AddNotifier(this);
 }
 
@@ -136,10 +149,22 @@ void CComboWnd::ReturnRows(bool rejoin) {
   // window and deletes it: from here on only the combo is touched, and only while it lives.
   CComboUI* const owner = owner_;
   CControlWatchUI watch(owner);
+  // A row's init handler may take it out of the combo, or delete it: the row after it then has
+  // its place.
+  for (int i = 0; watch.IsAlive() && i < owner->GetCount();) {
+    CControlUI* row = owner->GetItemAt(i);
+    CControlWatchUI row_watch(row);
+    CContainerUI::TakeBackLent(row, owner, rejoin);
+    if (!watch.IsAlive() || !row_watch.IsAlive() || owner->GetItemAt(i) != row) continue;
+    row->SetPos(empty, false);
+    if (row_watch.IsAlive() && watch.IsAlive() && owner->GetItemAt(i) == row) ++i;
+  }
+  // Rows the handlers moved about may have been passed over: none stays the pop-up's.
   for (int i = 0; watch.IsAlive() && i < owner->GetCount(); ++i) {
     CControlUI* row = owner->GetItemAt(i);
-    CContainerUI::TakeBackLent(row, owner, rejoin);
-    row->SetPos(empty, false);
+    if (row->GetParent() != owner || row->GetManager() != owner->GetManager()) {
+      CContainerUI::TakeBackLent(row, owner, false);
+    }
   }
 }
 
@@ -274,6 +299,13 @@ void CComboWnd::OnFinalMessage(HWND /*hwnd*/) {
   if (owner_) owner_->OnDropDownGone();
   owner_ = nullptr;
   manager_.RemoveNotifier(this);
+  if (creating_) {
+    closed_while_creating_ = true;
+    // Not attached to the manager yet, the layout is no one else's.
+    if (manager_.GetRoot() != layout_) delete layout_;
+    layout_ = nullptr;
+    return;
+  }
   delete this;
 }
 

@@ -62,6 +62,10 @@ class CComboWnd final : public CWindowWnd, public INotifyUI {
   int old_sel_ = -1;
   bool pressed_on_row_ = false;
   bool rows_borrowed_ = false;
+  // The rows' init handlers run while the window is being made; one that runs a message loop may
+  // see the window closed. The object outlives such a window until its making has returned.
+  bool creating_ = false;
+  bool closed_while_creating_ = false;
 };
 
 }  // namespace Vellum

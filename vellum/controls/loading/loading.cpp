@@ -67,7 +67,10 @@ void CLoadingUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool i
 }
 
 void CLoadingUI::Init() {
+  // The init handlers may delete the control.
+  CControlWatchUI watch(this);
   CControlUI::Init();
+  if (!watch.IsAlive()) return;
   spoke_angles_ = BuildSpokeAngles(spoke_count_);
   spoke_colors_ = BuildSpokeColours(color_, spoke_count_);
   const int built = static_cast<int>(spoke_angles_.size());

@@ -24,7 +24,10 @@ LPVOID COptionUI::GetInterface(const wchar_t* name) {
 }
 
 void COptionUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+  // The init handlers may delete the option or take it out of the window it joins.
+  CControlWatchUI watch(this);
   CButtonUI::SetManager(manager, parent, init);
+  if (!watch.IsAlive() || manager_ != manager) return;
   const wchar_t* group = GetGroup();
   if (init && group[0] != L'\0' && manager_) manager_->AddOptionGroup(group, this);
 }

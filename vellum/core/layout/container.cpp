@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "vellum/core/manager/paint_manager.h"
@@ -76,7 +77,8 @@ int CContainerUI::GetCount() const { return items_.GetSize(); }
 
 bool CContainerUI::Add(CControlUI* control) {
   if (!control) return false;
-  if (manager_) manager_->InitControls(control, this);
+  // A child whose init handlers took it elsewhere (a lent row its owner removed) is not put in.
+  if (manager_ && !InitChild(control)) return false;
   if (IsVisible()) {
     NeedUpdate();
   } else {
@@ -90,7 +92,8 @@ bool CContainerUI::AddAt(CControlUI* control, int index) {
   if (!control) return false;
   // Checked before the child is attached, so a refused child is left as it was given.
   if (index < 0 || index > items_.GetSize()) return false;
-  if (manager_) manager_->InitControls(control, this);
+  // A child whose init handlers took it elsewhere (a lent row its owner removed) is not put in.
+  if (manager_ && !InitChild(control)) return false;
   if (IsVisible()) {
     NeedUpdate();
   } else {
@@ -100,13 +103,11 @@ bool CContainerUI::AddAt(CControlUI* control, int index) {
   return items_.InsertAt(index, control);
 }
 
-void CContainerUI::DestroyChild(CControlUI* control) {
-  if (!control) return;
-  if (delayed_destroy_ && manager_) {
-    manager_->AddDelayedCleanup(control);
-  } else {
-    delete control;
-  }
+bool CContainerUI::InitChild(CControlUI* control) {
+  CControlWatchUI self(this);
+  CControlWatchUI child(control);
+  manager_->InitControls(control, this);
+  return self.IsAlive() && child.IsAlive() && control->GetParent() == this;
 }
 
 void CContainerUI::ReleaseChildren(CControlUI* const* children, int count) {
@@ -114,16 +115,13 @@ void CContainerUI::ReleaseChildren(CControlUI* const* children, int count) {
   if (auto_destroy_) {
     // A container that is itself dying was forgotten with its whole subtree already.
     if (!forgotten_) CPaintManagerUI::ForgetSubtrees(children, count, true);
-    // A child's "destroy" handler may end the window, and this container with it: the children
-    // still to go are this call's alone then, and go at once.
-    CControlWatchUI self(this);
-    for (int i = 0; i < count; ++i) {
-      if (self.IsAlive()) {
-        DestroyChild(children[i]);
-      } else {
-        delete children[i];
-      }
+    if (delayed_destroy_ && manager_) {
+      for (int i = 0; i < count; ++i) manager_->AddDelayedCleanup(children[i]);
+      return;
     }
+    // A child's "destroy" handler may end the window, and this container with it: the window's
+    // end then deletes the children still to go.
+    CPaintManagerUI::DeleteControls(manager_, children, count);
     return;
   }
   // Kept children leave the window: nothing of it may hold them, and they hold nothing of it (the
@@ -242,12 +240,44 @@ void CContainerUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool
   // The child layouts among the children build their files as they join: from one count.
   std::optional<CIncludeAttachScope> includes;
   if (init && manager != nullptr) includes.emplace();
-  for (int i = 0; i < items_.GetSize(); ++i) {
-    static_cast<CControlUI*>(items_[i])->SetManager(manager, this, init);
-  }
+  if (!PassManagerOn(manager, init)) return;
   if (vertical_scroll_bar_) vertical_scroll_bar_->SetManager(manager, this, init);
   if (horizontal_scroll_bar_) horizontal_scroll_bar_->SetManager(manager, this, init);
   CControlUI::SetManager(manager, parent, init);
+}
+
+bool CContainerUI::PassManagerOn(CPaintManagerUI* manager, bool init) {
+  // The children's init handlers run application code, which may take children out (kept,
+  // deleted or moved away), put others in, or delete this container. The walk goes through the
+  // children it began with that are still here, then gives the manager to those put in meanwhile
+  // (they were set up for the manager this container had then), and ends once this one died.
+  CControlWatchUI self(this);
+  std::vector<CControlUI*> children;
+  children.reserve(static_cast<size_t>(items_.GetSize()));
+  for (int i = 0; i < items_.GetSize(); ++i) children.push_back(static_cast<CControlUI*>(items_[i]));
+  unsigned version = children_version_;
+  std::unordered_set<const void*> present;
+  bool changed = false;
+  for (CControlUI* child : children) {
+    if (children_version_ != version) {
+      version = children_version_;
+      changed = true;
+      present.clear();
+      for (int i = 0; i < items_.GetSize(); ++i) present.insert(items_[i]);
+    }
+    // Only compared: a child taken out may have been deleted.
+    if (changed && present.count(child) == 0) continue;
+    child->SetManager(manager, this, init);
+    if (!self.IsAlive()) return false;
+  }
+  if (!changed && children_version_ == version) return true;
+  for (int i = 0; i < items_.GetSize(); ++i) {
+    auto* child = static_cast<CControlUI*>(items_[i]);
+    if (child->GetManager() == manager) continue;
+    child->SetManager(manager, this, init);
+    if (!self.IsAlive()) return false;
+  }
+  return true;
 }
 
 void CContainerUI::SetVisible(bool visible) {

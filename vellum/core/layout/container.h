@@ -153,6 +153,8 @@ class CContainerUI : public CControlUI, public IContainerUI {
   int HorizontalLineStep() const;
   // SetFloatPos, and whether this container still lives afterwards (PlaceChild).
   bool PlaceFloating(int index);
+  // Gives every child the manager; false when their init handlers deleted this container.
+  bool PassManagerOn(CPaintManagerUI* manager, bool init);
   // Gives every child the container's visibility, and stops once the watched container died.
   void PassVisibilityOn(const CControlWatchUI& watch);
   // Paints what the window has pending, which lays out what changed so that the scroll range is
@@ -160,7 +162,9 @@ class CContainerUI : public CControlUI, public IContainerUI {
   bool PaintPending();
   // Moves the scroll position by the given distances through SetScrollPos.
   void ScrollBy(LONG dx, LONG dy);
-  void DestroyChild(CControlUI* control);
+  // Sets a joining child up for the window; false when its init handlers deleted this container,
+  // or took the child elsewhere or deleted it: only a child that joins is put in the list.
+  bool InitChild(CControlUI* control);
   // Children taken out of the list: deleted with auto-destroy, else detached from the window. Either
   // way every manager forgets their subtrees first, in one pass for all of them. The "destroy"
   // handlers of children deleted at once may delete this container (ending its window): callers

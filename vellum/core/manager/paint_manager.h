@@ -284,6 +284,10 @@ class CPaintManagerUI {
   static void RemoveInterfacesOf(CControlUI* owner);
   // Detaches the control now and deletes it with the next deferred work.
   void AddDelayedCleanup(CControlUI* control);
+  // Deletes the controls one after another. A "destroy" handler may end the window: the manager's
+  // destruction then deletes those still to go, while the window they belong to can still be
+  // reached from them, and this returns. The manager may be null (controls of no window).
+  static void DeleteControls(CPaintManagerUI* manager, CControlUI* const* controls, int count);
   // While a read of a control's position places it (a list places its rows out of sight only
   // when they are read), the size handlers of what is placed are held for the next deferred
   // work: a read never runs the application's code. The hold nests.
@@ -512,6 +516,14 @@ class CPaintManagerUI {
   CUIPtrArray native_windows_;
   CUIPtrArray native_window_controls_;
   CUIPtrArray delayed_cleanup_;
+  // Controls being deleted one after another by DeleteControls, innermost first.
+  struct TDeletionBatch {
+    CControlUI* const* controls;
+    int count;
+    int next;
+    TDeletionBatch* outer;
+  };
+  TDeletionBatch* deletion_batches_ = nullptr;
   CUIPtrArray async_notify_;  // TUINotification*, owned
   CUIPtrArray found_controls_;
   CUIPtrArray mouse_leave_needed_;

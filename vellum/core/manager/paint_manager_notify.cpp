@@ -60,10 +60,13 @@ void CPaintManagerUI::PostAsyncNotify() {
 
 void CPaintManagerUI::DoDeferredWork() {
   CPaintManagerWatchUI self(this);
-  const CUIPtrArray doomed(delayed_cleanup_);
+  std::vector<CControlUI*> doomed;
+  doomed.reserve(static_cast<size_t>(delayed_cleanup_.GetSize()));
+  for (int i = 0; i < delayed_cleanup_.GetSize(); ++i) {
+    doomed.push_back(static_cast<CControlUI*>(delayed_cleanup_[i]));
+  }
   delayed_cleanup_.Empty();
-  // The doomed are this copy's alone now: deleted even when a "destroy" handler ends the window.
-  for (int i = 0; i < doomed.GetSize(); ++i) delete static_cast<CControlUI*>(doomed[i]);
+  DeleteControls(this, doomed.data(), static_cast<int>(doomed.size()));
   if (!self.IsAlive()) return;
   async_notify_posted_ = false;
   // Held size handlers, in the order they were held; those they hold meanwhile run too.
@@ -83,6 +86,22 @@ void CPaintManagerUI::DoDeferredWork() {
     DeliverNotify(*msg);
     delete msg;
   }
+}
+
+void CPaintManagerUI::DeleteControls(CPaintManagerUI* manager, CControlUI* const* controls,
+                                     int count) {
+  if (manager == nullptr || manager->destroying_) {
+    for (int i = 0; i < count; ++i) delete controls[i];
+    return;
+  }
+  TDeletionBatch batch{controls, count, 0, manager->deletion_batches_};
+  manager->deletion_batches_ = &batch;
+  CPaintManagerWatchUI watch(manager);
+  while (batch.next < batch.count) {
+    delete controls[batch.next++];
+    if (!watch.IsAlive()) return;  // its destruction deleted the rest
+  }
+  manager->deletion_batches_ = batch.outer;
 }
 
 void CPaintManagerUI::AddDelayedCleanup(CControlUI* control) {

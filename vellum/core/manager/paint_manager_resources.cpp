@@ -135,6 +135,12 @@ CPaintManagerUI::~CPaintManagerUI() {
   const std::vector<ManagerGoneCallback> gone = Process().gone_callbacks;
   for (ManagerGoneCallback callback : gone) callback(this);
   DropSideTables();
+  // Controls a "destroy" handler that ended the window left undeleted, with their parents still
+  // in the tree.
+  for (TDeletionBatch* batch = deletion_batches_; batch != nullptr; batch = batch->outer) {
+    while (batch->next < batch->count) delete batch->controls[batch->next++];
+  }
+  deletion_batches_ = nullptr;
   for (int i = 0; i < delayed_cleanup_.GetSize(); ++i) {
     delete static_cast<CControlUI*>(delayed_cleanup_[i]);
   }

@@ -87,8 +87,13 @@ bool CPaintManagerUI::AttachRootControl(CControlUI* root) {
 
 bool CPaintManagerUI::InitControls(CControlUI* control, CControlUI* parent) {
   if (control == nullptr) return false;
+  // Init handlers may delete or move what they are given, or end the window: names are entered
+  // for what is still here afterwards.
+  CPaintManagerWatchUI self(this);
+  CControlWatchUI watch(control);
   control->SetManager(this, parent != nullptr ? parent : control->GetParent(), true);
-  control->FindControl(AddToNameMap, &name_map_, 0);
+  if (!self.IsAlive() || !watch.IsAlive()) return false;
+  if (control->GetManager() == this) control->FindControl(AddToNameMap, &name_map_, 0);
   return true;
 }
 
