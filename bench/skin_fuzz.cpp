@@ -7,11 +7,12 @@
 //   skin_fuzz.exe [--app] --replay <skin.xml in the program's folder> [runs=20]
 //
 // --app adds an application that does what applications do from their handlers: every control's
-// event, notification, size and destroy delegates, the window's notifier and a message filter (for
-// the control under the mouse or the focus) now and then remove the control
-// that called them (with delayed destruction and then a 30 ms nested message loop, as a message box
-// runs; at once where its container allows it; or kept), rename it, move it to another container
-// or to a second window, or destroy the window (which deletes itself and its manager).
+// event, notification, init, size and destroy delegates, the window's notifier and a message
+// filter (for the control under the mouse or the focus) now and then remove the control that
+// called them (with delayed destruction and then a 30 ms nested message loop, as a message box
+// runs; at once, alone or with its siblings, where its container allows it; or kept), rename it,
+// move it to another container or to a second window, or destroy the window (which deletes itself
+// and its manager).
 //
 // Skin i of seed s is the same skin on every run: "skin_fuzz_current.xml" in the working folder holds
 // the skin being run, and the first crash or hang prints its seed and index, the faulting address and
@@ -686,7 +687,10 @@ bool g_app_mode = false;
 constexpr int kNotifyOdds = 12;
 constexpr int kEventOdds = 3;
 constexpr int kSizeOdds = 1;
-void Meddle(CControlUI* sender, int odds);
+// An init handler runs no dialog's loop and is not given the window to destroy, nor are the
+// handlers of what it does (the destroy handlers of what it deletes): the subtree being set up for
+// the window may not be in its tree yet, or half set up for a pop-up that borrows it.
+void Meddle(CControlUI* sender, int odds, bool may_end_window = true);
 
 // An application's message filter: it sees the window's messages before the manager does and now
 // and then meddles with the control the message concerns (the one under the mouse, or the focus).
@@ -785,6 +789,7 @@ struct Meddling {
   HWND spare = nullptr;
   FuzzWindow* spare_window = nullptr;
   int depth = 0;
+  int init_handlers = 0;  // init handlers in progress
   // Controls removed and kept by a handler, deleted after the skin's life (they belong to no window).
   std::vector<CControlUI*> kept;
 };
@@ -805,6 +810,10 @@ class Meddler {
     return true;
   }
   // The control is dying: what its handler can still do is rename it or destroy its window.
+  bool OnInit(void* param) {
+    Meddle(static_cast<CControlUI*>(param), kNotifyOdds, false);
+    return true;
+  }
   bool OnDestroy(void* param) {
     Meddle(static_cast<CControlUI*>(param), kEventOdds);
     return true;
@@ -841,6 +850,7 @@ void Watch(CControlUI* control) {
   control->OnNotify += CDelegate<Meddler>(&g_meddler, &Meddler::OnNotify);
   control->OnSize += CDelegate<Meddler>(&g_meddler, &Meddler::OnSize);
   control->OnDestroy += CDelegate<Meddler>(&g_meddler, &Meddler::OnDestroy);
+  control->OnInit += CDelegate<Meddler>(&g_meddler, &Meddler::OnInit);
 }
 
 void WatchAll(const std::vector<CControlUI*>& controls) {
@@ -876,7 +886,7 @@ void NestedLoop() {
   }
 }
 
-void Meddle(CControlUI* sender, int odds) {
+void Meddle(CControlUI* sender, int odds, bool may_end_window) {
   Meddling& m = g_meddling;
   if (m.gen == nullptr || sender == nullptr || m.depth > 1) return;
   Generator& gen = *m.gen;
@@ -887,11 +897,12 @@ void Meddle(CControlUI* sender, int odds) {
   auto* holder = dynamic_cast<CContainerUI*>(holder_control);
   const bool removable = parent != nullptr && parent->GetItemIndex(sender) >= 0;
   ++m.depth;
+  if (!may_end_window) ++m.init_handlers;
   switch (gen.Below(7)) {
     case 0:  // removed with delayed destruction, then a dialog's loop
       Trace("handler-remove", sender, holder_control);
       if (removable) parent->Remove(sender);
-      NestedLoop();
+      if (m.init_handlers == 0) NestedLoop();
       break;
     case 1:  // removed and deleted at once, alone or with all its siblings
       if (removable && holder != nullptr) {
@@ -940,12 +951,13 @@ void Meddle(CControlUI* sender, int odds) {
       break;
     }
     default:  // the window destroyed
-      if (manager != nullptr && IsWindow(manager->GetPaintWindow())) {
+      if (m.init_handlers == 0 && manager != nullptr && IsWindow(manager->GetPaintWindow())) {
         Trace("handler-destroy-window", sender, holder_control);
         DestroyWindow(manager->GetPaintWindow());
       }
       break;
   }
+  if (!may_end_window) --m.init_handlers;
   --m.depth;
 }
 
@@ -1004,11 +1016,9 @@ void Mutate(Generator& gen, FuzzWindow& window) {
       CControlUI* added = builder.Create(Widen(part).c_str(), nullptr, nullptr, &manager, nullptr);
       Trace("add", added, victim->GetParent());
       if (Tracing()) std::printf("    from %s\n", part.c_str());
-      if (added != nullptr && !parent->AddAt(added, gen.Below(parent->GetCount() + 1))) {
-        delete added;
-      } else if (added != nullptr) {
-        WatchAll(SubtreeOf(added));
-      }
+      // Watched before it joins: its controls' init handlers run as it does.
+      if (added != nullptr) WatchAll(SubtreeOf(added));
+      if (added != nullptr && !parent->AddAt(added, gen.Below(parent->GetCount() + 1))) delete added;
       break;
     }
   }
