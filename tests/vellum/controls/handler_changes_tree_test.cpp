@@ -1381,3 +1381,54 @@ TEST_F(InOneWindow, ARowWhoseInitHandlerTakesItOutWhileTheDropDownBorrowsItLeave
 }
 
 }  // namespace
+
+namespace {
+
+// Closes the combo's drop-down from the init handler of a control in a row, while the drop-down
+// borrows the row, and runs a dialog's loop in which the closing happens.
+class CloseDropDownOnInit {
+ public:
+  CloseDropDownOnInit(CComboUI* combo, CPaintManagerUI* home) : combo_(combo), home_(home) {}
+  bool OnInit(void* param) {
+    auto* control = static_cast<CControlUI*>(param);
+    if (acted_ || control->GetManager() == home_ || combo_->GetDropDown() == nullptr) return true;
+    acted_ = true;
+    ::PostMessageW(combo_->GetDropDown()->GetHWND(), WM_CLOSE, 0, 0);
+    PumpFor(30);
+    return true;
+  }
+  bool acted() const { return acted_; }
+
+ private:
+  CComboUI* combo_;
+  CPaintManagerUI* home_;
+  bool acted_ = false;
+};
+
+// The drop-down closes, and gives the rows back, while a row is still being set up for it: the
+// row stays given back, and nothing of it keeps the closed drop-down's window.
+TEST_F(InOneWindow, ARowGivenBackWhileTheDropDownStillSetsItUpStaysWithTheCombo) {
+  CPaintManagerUI& home = window->GetPaintManager();
+  auto* combo = Place(root, new CComboUI(), 24);
+  auto* row = new CListContainerElementUI();
+  auto* inside = new CControlUI();
+  auto* after = new CControlUI();
+  row->Add(inside);
+  row->Add(after);
+  combo->Add(row);
+  combo->Add(new CListLabelElementUI());
+  Paint(hwnd);
+  CloseDropDownOnInit closer(combo, &home);
+  inside->OnInit += CDelegate<CloseDropDownOnInit>(&closer, &CloseDropDownOnInit::OnInit);
+  combo->Activate();
+  PumpFor(30);
+  EXPECT_TRUE(closer.acted());
+  EXPECT_EQ(combo->GetDropDown(), nullptr);
+  for (CControlUI* control : {static_cast<CControlUI*>(row), inside, after, combo->GetItemAt(1)}) {
+    EXPECT_EQ(control->GetManager(), &home);
+  }
+  EXPECT_EQ(row->GetParent(), combo);
+  EXPECT_EQ(inside->GetParent(), row);
+}
+
+}  // namespace

@@ -250,8 +250,11 @@ bool CContainerUI::PassManagerOn(CPaintManagerUI* manager, bool init) {
   // The children's init handlers run application code, which may take children out (kept,
   // deleted or moved away), put others in, or delete this container. The walk goes through the
   // children it began with that are still here, then gives the manager to those put in meanwhile
-  // (they were set up for the manager this container had then), and ends once this one died.
+  // (they were set up for the manager this container had then), and ends once this one died or
+  // a handler gave it another place meanwhile (a pop-up that lent it took it back): the later
+  // placement is the one that holds.
   CControlWatchUI self(this);
+  const unsigned placement = ++placements_;
   std::vector<CControlUI*> children;
   children.reserve(static_cast<size_t>(items_.GetSize()));
   for (int i = 0; i < items_.GetSize(); ++i) children.push_back(static_cast<CControlUI*>(items_[i]));
@@ -268,14 +271,14 @@ bool CContainerUI::PassManagerOn(CPaintManagerUI* manager, bool init) {
     // Only compared: a child taken out may have been deleted.
     if (changed && present.count(child) == 0) continue;
     child->SetManager(manager, this, init);
-    if (!self.IsAlive()) return false;
+    if (!self.IsAlive() || placements_ != placement) return false;
   }
   if (!changed && children_version_ == version) return true;
   for (int i = 0; i < items_.GetSize(); ++i) {
     auto* child = static_cast<CControlUI*>(items_[i]);
     if (child->GetManager() == manager) continue;
     child->SetManager(manager, this, init);
-    if (!self.IsAlive()) return false;
+    if (!self.IsAlive() || placements_ != placement) return false;
   }
   return true;
 }

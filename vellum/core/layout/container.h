@@ -153,7 +153,8 @@ class CContainerUI : public CControlUI, public IContainerUI {
   int HorizontalLineStep() const;
   // SetFloatPos, and whether this container still lives afterwards (PlaceChild).
   bool PlaceFloating(int index);
-  // Gives every child the manager; false when their init handlers deleted this container.
+  // Gives every child the manager; false when their init handlers deleted this container, or gave
+  // it another place (a nested SetManager, whose walk then did the work).
   bool PassManagerOn(CPaintManagerUI* manager, bool init);
   // Gives every child the container's visibility, and stops once the watched container died.
   void PassVisibilityOn(const CControlWatchUI& watch);
@@ -186,6 +187,8 @@ class CContainerUI : public CControlUI, public IContainerUI {
   virtual void GetPaintRun(const RECT& paint, int* first, int* end);
 
   CUIPtrArray items_;
+  // Counts the container's SetManager calls: one that a handler's nested call overtook stops.
+  unsigned placements_ = 0;
   bool children_in_rows_ = false;
   unsigned rows_version_ = ~0u;  // children_version_ when children_in_rows_ was found
   RECT inset_{0, 0, 0, 0};
