@@ -1432,3 +1432,39 @@ TEST_F(InOneWindow, ARowGivenBackWhileTheDropDownStillSetsItUpStaysWithTheCombo)
 }
 
 }  // namespace
+
+namespace {
+
+// Destroys the window when the focused control hears of the window's new size.
+class DestroyOnWindowSize {
+ public:
+  explicit DestroyOnWindowSize(HWND hwnd) : hwnd_(hwnd) {}
+  bool OnEvent(void* param) {
+    if (static_cast<TUIEvent*>(param)->type == UIEVENT_WINDOWSIZE && ::IsWindow(hwnd_)) {
+      ::DestroyWindow(hwnd_);
+    }
+    return true;
+  }
+
+ private:
+  HWND hwnd_;
+};
+
+// A new scale resizes the window, whose size event reaches the focused control; a handler that
+// destroys the window there deletes the manager, which then goes no further.
+TEST(HandlerChangesTree, AScaleChangeWhoseSizeEventDestroysTheWindowEndsThere) {
+  HostWindow* window = OpenWindow(20);
+  ASSERT_NE(window, nullptr);
+  HWND hwnd = window->GetHWND();
+  auto* button = Place(window->Root(), new CButtonUI(), 30);
+  Paint(hwnd);
+  button->SetFocus();
+  DestroyOnWindowSize destroyer(hwnd);
+  button->OnEvent += CDelegate<DestroyOnWindowSize>(&destroyer, &DestroyOnWindowSize::OnEvent);
+  window->GetPaintManager().SetDPI(144);
+  EXPECT_FALSE(::IsWindow(hwnd));
+  EXPECT_TRUE(HostWindow::Untouched()) << "the deleted manager went on with the new scale";
+  HostWindow::FreeAll();
+}
+
+}  // namespace

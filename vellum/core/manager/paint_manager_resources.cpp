@@ -243,6 +243,9 @@ void CPaintManagerUI::SetDPI(int dpi) {
   ResetDPIAssets();
   // Before the window exists there is nothing to move, lay out or tell.
   if (window_ == nullptr || !::IsWindow(window_)) return;
+  // The window's size event reaches the focused control, whose handler may destroy the window and
+  // this manager with it.
+  CPaintManagerWatchUI self(this);
   if (!::IsZoomed(window_)) {
     RECT rect{};
     ::GetWindowRect(window_, &rect);
@@ -253,6 +256,7 @@ void CPaintManagerUI::SetDPI(int dpi) {
                                       scaler->GetScale());
     ::SetWindowPos(window_, nullptr, rect.left, rect.top, size.cx, size.cy,
                    SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!self.IsAlive()) return;
   }
   if (root_ != nullptr) root_->NeedUpdate();
   ::PostMessageW(window_, kDpiChangedMessage, 0, 0);
