@@ -687,9 +687,9 @@ bool g_app_mode = false;
 constexpr int kNotifyOdds = 12;
 constexpr int kEventOdds = 3;
 constexpr int kSizeOdds = 1;
-// An init handler runs no dialog's loop and is not given the window to destroy, nor are the
-// handlers of what it does (the destroy handlers of what it deletes): the subtree being set up for
-// the window may not be in its tree yet, or half set up for a pop-up that borrows it.
+// An init handler is not given the window to destroy, nor are the handlers of what it does (the
+// destroy handlers of what it deletes, and those that run in its dialog's loop): the subtree being
+// set up for the window is not in its tree yet, and would be left with a window that is gone.
 void Meddle(CControlUI* sender, int odds, bool may_end_window = true);
 
 // An application's message filter: it sees the window's messages before the manager does and now
@@ -902,7 +902,7 @@ void Meddle(CControlUI* sender, int odds, bool may_end_window) {
     case 0:  // removed with delayed destruction, then a dialog's loop
       Trace("handler-remove", sender, holder_control);
       if (removable) parent->Remove(sender);
-      if (m.init_handlers == 0) NestedLoop();
+      NestedLoop();
       break;
     case 1:  // removed and deleted at once, alone or with all its siblings
       if (removable && holder != nullptr) {
