@@ -23,6 +23,7 @@
 #include "vellum/controls/combo/combo.h"
 #include "vellum/controls/combo/combo_wnd.h"
 #include "vellum/controls/edit/edit.h"
+#include "vellum/controls/hot_key/hot_key.h"
 #include "vellum/controls/list/list.h"
 #include "vellum/controls/list/list_element.h"
 #include "vellum/controls/list/list_header.h"
@@ -1465,6 +1466,49 @@ TEST(HandlerChangesTree, AScaleChangeWhoseSizeEventDestroysTheWindowEndsThere) {
   EXPECT_FALSE(::IsWindow(hwnd));
   EXPECT_TRUE(HostWindow::Untouched()) << "the deleted manager went on with the new scale";
   HostWindow::FreeAll();
+}
+
+}  // namespace
+
+namespace {
+
+// Deletes the control at once from its box when it loses the focus.
+class DeleteOnKillFocus {
+ public:
+  DeleteOnKillFocus(CContainerUI* box, CControlUI* control) : box_(box), control_(control) {}
+  bool OnEvent(void* param) {
+    if (static_cast<TUIEvent*>(param)->type != UIEVENT_KILLFOCUS || deleted_) return true;
+    deleted_ = true;
+    box_->SetDelayedDestroy(false);
+    box_->Remove(control_);
+    box_->SetDelayedDestroy(true);
+    return true;
+  }
+  bool deleted() const { return deleted_; }
+
+ private:
+  CContainerUI* box_;
+  CControlUI* control_;
+  bool deleted_ = false;
+};
+
+// A field whose native window is open hears of the window's new size and gives the focus back to
+// that window, which first takes it from the field; a kill-focus handler that deletes the field
+// ends the size event there.
+TEST_F(InOneWindow, AFieldDeletedAsTheWindowSizeMovesItsFocusHandlesTheSizeNoFurther) {
+  auto* field = Place(root, new Poisoned<CHotKeyUI>(), 30);
+  Paint(hwnd);
+  field->SetFocus();
+  PumpFor(20);
+  ASSERT_NE(field->GetNativeWindow(), nullptr);
+  DeleteOnKillFocus deleter(root, field);
+  field->OnEvent += CDelegate<DeleteOnKillFocus>(&deleter, &DeleteOnKillFocus::OnEvent);
+  ::SetWindowPos(hwnd, nullptr, 0, 0, 300, 240, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  PumpFor(20);
+  EXPECT_TRUE(deleter.deleted());
+  EXPECT_TRUE(Poisoned<CHotKeyUI>::Untouched()) << "the deleted field went on with the size event";
+  Close();
+  Poisoned<CHotKeyUI>::FreeAll();
 }
 
 }  // namespace

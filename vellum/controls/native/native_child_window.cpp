@@ -25,9 +25,13 @@ bool HandleHostEvent(CLabelUI* control, bool window_open, TUIEvent& event) {
       if (!control->IsEnabled()) return false;
       ::SetCursor(::LoadCursorW(nullptr, IDC_IBEAM));
       return true;
-    case UIEVENT_WINDOWSIZE:
-      if (window_open && control->GetManager() != nullptr) control->GetManager()->SetFocusNeeded(control);
-      return false;
+    case UIEVENT_WINDOWSIZE: {
+      if (!window_open || control->GetManager() == nullptr) return false;
+      // Moving the focus runs the old focus's kill-focus handlers, which may delete the control.
+      CControlWatchUI watch(control);
+      control->GetManager()->SetFocusNeeded(control);
+      return !watch.IsAlive();
+    }
     case UIEVENT_SCROLLWHEEL:
       return window_open;
     default:

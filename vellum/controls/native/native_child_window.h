@@ -39,8 +39,8 @@ HBRUSH PatternBrushFromBitmap(HBITMAP bitmap);
 
 // The events every label that hosts a native window treats alike: mouse events go to the parent while
 // the control's mouse is off, the text cursor shows over it, a resize puts the focus back into an open
-// window and the wheel belongs to that window. True when the event is finished with; otherwise the
-// control handles it on.
+// window and the wheel belongs to that window. True when the event is finished with (or the control
+// died of it); otherwise the control handles it on.
 bool HandleHostEvent(CLabelUI* control, bool window_open, TUIEvent& event);
 
 // Whether a set-focus event only tells that the paint window took the focus back from the
