@@ -872,12 +872,14 @@ IContainerUI* MoveTarget(Generator& gen, CControlUI* control, CPaintManagerUI& m
 }
 
 // Runs a message loop for 30 ms, as a message box or dialog opened by a handler does: deferred
-// deletions and queued notifications of every window run inside it.
+// deletions and queued notifications of every window run inside it. The queue need never run dry
+// (a spinner whose paint takes longer than its timer period keeps it full), so the time is checked
+// between messages too.
 void NestedLoop() {
   MSG msg;
   const DWORD start = GetTickCount();
   while (GetTickCount() - start < 30) {
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (GetTickCount() - start < 30 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
       ++g_traffic.messages;
