@@ -1173,10 +1173,13 @@ struct DeathCount {
 // Containers that delete children at once: the "destroy" handler of the first child ends the
 // window, whose manager deletes the container with the tree while the container is still inside
 // its removal. Every child dies all the same, and the deleted container is never touched again.
+// With `from_below`, the window is ended by the first child's own child: the first child is then
+// still being destroyed after the container and the window's manager have gone, and its own
+// "destroy" handler finds neither.
 template <typename Holder>
 void HolderDiesInItsOwnRemoval(const char* what, CControlUI* (*make_child)(),
                                void (*fill)(Holder*, CControlUI* const*, int),
-                               void (*remove)(Holder*)) {
+                               void (*remove)(Holder*), bool from_below = false) {
   SCOPED_TRACE(what);
   HostWindow* window = OpenWindow(20);
   ASSERT_NE(window, nullptr);
@@ -1191,7 +1194,9 @@ void HolderDiesInItsOwnRemoval(const char* what, CControlUI* (*make_child)(),
   }
   fill(holder, children, 3);
   WindowDestroyer destroyer(hwnd, L"");
-  children[0]->OnDestroy += CDelegate<WindowDestroyer>(&destroyer, &WindowDestroyer::OnSize);
+  CControlUI* ender = children[0];
+  if (from_below) ender = static_cast<CContainerUI*>(children[0]->GetInterface(L"Container"))->GetItemAt(0);
+  ender->OnDestroy += CDelegate<WindowDestroyer>(&destroyer, &WindowDestroyer::OnSize);
   Paint(hwnd);
   remove(holder);
   EXPECT_EQ(destroyer.destroyed(), 1);
@@ -1203,7 +1208,17 @@ void HolderDiesInItsOwnRemoval(const char* what, CControlUI* (*make_child)(),
 }
 
 CControlUI* NewControl() { return new CControlUI(); }
+CControlUI* NewBoxOfOne() {
+  auto* box = new CVerticalLayoutUI();
+  box->Add(new CControlUI());
+  return box;
+}
 CControlUI* NewRow() { return new CListLabelElementUI(); }
+CControlUI* NewRowOfOne() {
+  auto* row = new CListContainerElementUI();
+  row->Add(new CControlUI());
+  return row;
+}
 CControlUI* NewNode() { return new CTreeNodeUI(); }
 
 template <typename Holder>
@@ -1228,6 +1243,10 @@ void RemoveAll(Holder* holder) {
 TEST(HandlerChangesTree, AContainerEndedByTheDestroyHandlerOfAChildItDeletesGoesNoFurther) {
   HolderDiesInItsOwnRemoval<CVerticalLayoutUI>("box, remove all", NewControl, AddEach, RemoveAll);
   HolderDiesInItsOwnRemoval<CVerticalLayoutUI>("box, remove one", NewControl, AddEach, RemoveFirst);
+  HolderDiesInItsOwnRemoval<CVerticalLayoutUI>("box, remove all, ended from below", NewBoxOfOne,
+                                               AddEach, RemoveAll, true);
+  HolderDiesInItsOwnRemoval<CListUI>("list, remove one, ended from below", NewRowOfOne, AddEach,
+                                     RemoveFirst, true);
   HolderDiesInItsOwnRemoval<CTabLayoutUI>("tabs, remove all", NewControl, AddEach, RemoveAll);
   HolderDiesInItsOwnRemoval<CTabLayoutUI>("tabs, remove one", NewControl, AddEach, RemoveFirst);
   HolderDiesInItsOwnRemoval<CListUI>("list, remove all", NewRow, AddEach, RemoveAll);
@@ -1509,6 +1528,240 @@ TEST_F(InOneWindow, AFieldDeletedAsTheWindowSizeMovesItsFocusHandlesTheSizeNoFur
   EXPECT_TRUE(Poisoned<CHotKeyUI>::Untouched()) << "the deleted field went on with the size event";
   Close();
   Poisoned<CHotKeyUI>::FreeAll();
+}
+
+}  // namespace
+
+namespace {
+
+// Deletes a control at once from its parent when a notification of the given type arrives, or
+// destroys the window when `victim` is null.
+class ActOnNotification : public INotifyUI {
+ public:
+  ActOnNotification(const wchar_t* type, CContainerUI* parent, CControlUI* victim, HWND hwnd)
+      : type_(type), parent_(parent), victim_(victim), hwnd_(hwnd) {}
+  void Notify(TUINotification& msg) override {
+    if (acted || msg.type != type_) return;
+    acted = true;
+    if (victim_ == nullptr) {
+      ::DestroyWindow(hwnd_);
+      return;
+    }
+    parent_->SetDelayedDestroy(false);
+    parent_->Remove(victim_);
+    parent_->SetDelayedDestroy(true);
+  }
+  bool acted = false;
+
+ private:
+  const wchar_t* type_;
+  CContainerUI* parent_;
+  CControlUI* victim_;
+  HWND hwnd_;
+};
+
+// Deletes a control at once from its parent, or destroys the window, from a size or init handler
+// or from the window size event.
+class ActOnCall {
+  CContainerUI* parent_;
+  CControlUI* victim_;
+
+ public:
+  ActOnCall(CContainerUI* parent, CControlUI* victim, HWND hwnd)
+      : parent_(parent), victim_(victim), hwnd_(hwnd) {}
+  bool OnCall(void*) {
+    Act();
+    return true;
+  }
+  bool OnWindowSize(void* param) {
+    if (static_cast<TUIEvent*>(param)->type == UIEVENT_WINDOWSIZE) Act();
+    return true;
+  }
+  bool armed = true;
+  bool acted = false;
+  HWND hwnd_;
+
+ private:
+  void Act() {
+    if (!armed || acted) return;
+    acted = true;
+    if (victim_ == nullptr) {
+      ::DestroyWindow(hwnd_);
+      return;
+    }
+    parent_->SetDelayedDestroy(false);
+    parent_->Remove(victim_);
+    parent_->SetDelayedDestroy(true);
+  }
+};
+
+// A window whose skin holds a control with the init handler given, which runs while the window is
+// being created.
+ActOnCall* g_creation_handler = nullptr;
+class InitHandledWindowBase : public HostWindowBase {
+ public:
+  const wchar_t* GetWindowClassName() const override { return L"VellumInitHandledWindowTest"; }
+  const wchar_t* GetSkinFile() override {
+    return L"<Window><VerticalLayout><Handled/></VerticalLayout></Window>";
+  }
+  void InitWindow() override { ++initialised; }
+  CControlUI* CreateControl(const wchar_t* class_name) override {
+    if (_wcsicmp(class_name, L"Handled") != 0) return nullptr;
+    g_creation_handler->hwnd_ = hwnd_;
+    auto* control = new CControlUI();
+    control->OnInit += CDelegate<ActOnCall>(g_creation_handler, &ActOnCall::OnCall);
+    return control;
+  }
+  int initialised = 0;
+};
+using InitHandledWindow = Poisoned<InitHandledWindowBase>;
+
+// A call into the framework whose own handler deletes the control it works on, or destroys the
+// window: the framework touches neither again. Each case says whether its handler acted and
+// whether the deleted memory stayed untouched.
+struct CoreCallOut {
+  const char* what;
+  std::pair<bool, bool> (*run)(HostWindow* window);
+};
+
+std::pair<bool, bool> ScrollBarScrollDeletesIt(HostWindow* window) {
+  CContainerUI* root = window->Root();
+  auto* bar = Place(root, new Poisoned<CScrollBarUI>(), 120);
+  bar->SetScrollRange(100);
+  root->SetPos(root->GetPos(), false);
+  ActOnNotification handler(L"scroll", root, bar, nullptr);
+  window->GetPaintManager().AddNotifier(&handler);
+  TUIEvent event;
+  event.type = UIEVENT_BUTTONDOWN;
+  event.sender = bar;
+  const RECT pos = bar->GetPos();
+  event.mouse_point = POINT{(pos.left + pos.right) / 2, pos.bottom - 20};  // the track
+  bar->Event(event);
+  window->GetPaintManager().RemoveNotifier(&handler);
+  return {handler.acted, Poisoned<CScrollBarUI>::Untouched()};
+}
+
+std::pair<bool, bool> BoundTabSelectDeletesTheOption(HostWindow* window) {
+  CContainerUI* root = window->Root();
+  auto* option = Place(root, new Poisoned<COptionUI>(), 30);
+  option->BindTabLayoutName(L"tabs");
+  option->BindTabIndex(1);
+  auto* tabs = Place(root, new CTabLayoutUI(), 60);
+  tabs->SetName(L"tabs");
+  tabs->Add(new CControlUI());
+  tabs->Add(new CControlUI());
+  root->SetPos(root->GetPos(), false);
+  ActOnNotification handler(L"tabselect", root, option, nullptr);
+  window->GetPaintManager().AddNotifier(&handler);
+  option->Activate();
+  window->GetPaintManager().RemoveNotifier(&handler);
+  return {handler.acted, Poisoned<COptionUI>::Untouched()};
+}
+
+std::pair<bool, bool> ScrolledBoxDeletedByItsBarsSizeHandler(HostWindow* window) {
+  CContainerUI* root = window->Root();
+  auto* box = Place(root, new Poisoned<CVerticalLayoutUI>(), 100);
+  box->EnableScrollBar(true, false);
+  Place(box, new CControlUI(), 400);
+  root->SetPos(root->GetPos(), false);
+  ActOnCall handler(root, box, nullptr);
+  box->GetVerticalScrollBar()->OnSize += CDelegate<ActOnCall>(&handler, &ActOnCall::OnCall);
+  box->LineDown();
+  return {handler.acted, Poisoned<CVerticalLayoutUI>::Untouched()};
+}
+
+std::pair<bool, bool> AttributeListHidingTheFocusDeletesIt(HostWindow* window) {
+  CContainerUI* root = window->Root();
+  auto* button = Place(root, new Poisoned<CButtonUI>(), 30);
+  root->SetPos(root->GetPos(), false);
+  button->SetFocus();
+  ActOnNotification handler(L"killfocus", root, button, nullptr);
+  window->GetPaintManager().AddNotifier(&handler);
+  button->ApplyAttributeList(L"visible=\"false\" text=\"after\"");
+  window->GetPaintManager().RemoveNotifier(&handler);
+  return {handler.acted, Poisoned<CButtonUI>::Untouched()};
+}
+
+std::pair<bool, bool> SelectedIdAttributeDeletesTheTabs(HostWindow* window) {
+  CContainerUI* root = window->Root();
+  auto* tabs = Place(root, new Poisoned<CTabLayoutUI>(), 100);
+  tabs->Add(new CControlUI());
+  tabs->Add(new CControlUI());
+  root->SetPos(root->GetPos(), false);
+  ActOnNotification handler(L"tabselect", root, tabs, nullptr);
+  window->GetPaintManager().AddNotifier(&handler);
+  tabs->SetAttribute(L"selectedid", L"1");
+  window->GetPaintManager().RemoveNotifier(&handler);
+  return {handler.acted, Poisoned<CTabLayoutUI>::Untouched()};
+}
+
+std::pair<bool, bool> RestoreWhoseSizeEventEndsTheWindow(HostWindow* window) {
+  HWND hwnd = window->GetHWND();
+  auto* button = Place(window->Root(), new CButtonUI(), 30);
+  ::SendMessageW(hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  PumpFor(50);
+  button->SetFocus();
+  ActOnCall handler(nullptr, nullptr, hwnd);
+  button->OnEvent += CDelegate<ActOnCall>(&handler, &ActOnCall::OnWindowSize);
+  ::SendMessageW(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+  return {handler.acted, HostWindow::Untouched()};
+}
+
+std::pair<bool, bool> NewRootWhoseOldFocusEndsTheWindow(HostWindow* window) {
+  auto* button = Place(window->Root(), new CButtonUI(), 30);
+  button->SetFocus();
+  ActOnNotification handler(L"killfocus", nullptr, nullptr, window->GetHWND());
+  window->GetPaintManager().AddNotifier(&handler);
+  auto* next_root = new CVerticalLayoutUI();
+  const bool taken = window->GetPaintManager().AttachRootControl(next_root);
+  // Not taken by the window that ended: still the caller's.
+  if (!taken) delete next_root;
+  return {handler.acted && !taken, HostWindow::Untouched()};
+}
+
+std::pair<bool, bool> CreationWhoseInitHandlerEndsTheWindow(HostWindow*) {
+  ActOnCall handler(nullptr, nullptr, nullptr);
+  g_creation_handler = &handler;
+  auto* window = new InitHandledWindow();
+  const HWND created = window->Create(nullptr, L"ended", WS_POPUP | WS_VISIBLE, 0, 20, 40, 200, 100);
+  g_creation_handler = nullptr;
+  const bool untouched = InitHandledWindow::Untouched();
+  InitHandledWindow::FreeAll();
+  return {handler.acted && created == nullptr, untouched};
+}
+
+TEST(HandlerChangesTree, CoreCallOutsWhoseHandlerDeletesTheirSubjectGoNoFurther) {
+  const CoreCallOut cases[] = {
+      {"a scroll bar's scroll deletes the bar", ScrollBarScrollDeletesIt},
+      {"an option's bound tab selection deletes the option", BoundTabSelectDeletesTheOption},
+      {"a box scrolled by a line, deleted by its bar's size handler",
+       ScrolledBoxDeletedByItsBarsSizeHandler},
+      {"an attribute list hiding the focus, whose kill-focus deletes it",
+       AttributeListHidingTheFocusDeletesIt},
+      {"a tab layout's selected page attribute, whose tab selection deletes it",
+       SelectedIdAttributeDeletesTheTabs},
+      {"a restore whose window size event ends the window", RestoreWhoseSizeEventEndsTheWindow},
+      {"a new root whose old focus ends the window", NewRootWhoseOldFocusEndsTheWindow},
+      {"a window creation whose init handler ends the window", CreationWhoseInitHandlerEndsTheWindow},
+  };
+  for (const CoreCallOut& c : cases) {
+    SCOPED_TRACE(c.what);
+    HostWindow* window = OpenWindow(20);
+    ASSERT_NE(window, nullptr);
+    HWND hwnd = window->GetHWND();
+    Paint(hwnd);
+    const std::pair<bool, bool> result = c.run(window);
+    EXPECT_TRUE(result.first) << "the handler did not act";
+    EXPECT_TRUE(result.second) << "deleted memory was written to";
+    if (::IsWindow(hwnd)) ::DestroyWindow(hwnd);
+    PumpFor(10);
+    HostWindow::FreeAll();
+    Poisoned<CScrollBarUI>::FreeAll();
+    Poisoned<COptionUI>::FreeAll();
+    Poisoned<CVerticalLayoutUI>::FreeAll();
+    Poisoned<CButtonUI>::FreeAll();
+    Poisoned<CTabLayoutUI>::FreeAll();
+  }
 }
 
 }  // namespace

@@ -39,6 +39,8 @@ bool CButtonUI::Activate() {
     // A "click" handler that removed or deleted the button has ended the activation.
     if (watch.HasLeft()) return false;
     BindTriggerTabSel();
+    // So may the bound tab's "tabselect" and focus handlers.
+    if (watch.HasLeft()) return false;
   }
   return true;
 }

@@ -291,11 +291,15 @@ void CScrollBarUI::DoEvent(TUIEvent& event) {
   // An owner may hand events back to its bar; a bar that is already inside its own DoEvent drops
   // such an event instead of passing it round without end.
   if (event_depth_ > 0) return;
+  // Every way out lowers the depth again, except when a "scroll" handler has deleted the bar.
   struct DepthGuard {
-    explicit DepthGuard(int* depth) : depth_(depth) { ++*depth_; }
-    ~DepthGuard() { --*depth_; }
-    int* depth_;
-  } guard(&event_depth_);
+    explicit DepthGuard(CScrollBarUI* bar) : bar_(bar), watch_(bar) { ++bar_->event_depth_; }
+    ~DepthGuard() {
+      if (watch_.IsAlive()) --bar_->event_depth_;
+    }
+    CScrollBarUI* bar_;
+    CControlWatchUI watch_;
+  } guard(this);
 
   auto pass_on = [this, &event] {
     if (owner_) {

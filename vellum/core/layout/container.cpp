@@ -43,6 +43,13 @@ CContainerUI::~CContainerUI() {
 
 const wchar_t* CContainerUI::GetClass() const { return L"ContainerUI"; }
 
+void CContainerUI::LoseWindow() {
+  // The bars are deleted after the children, with this container.
+  if (vertical_scroll_bar_) vertical_scroll_bar_->LoseWindow();
+  if (horizontal_scroll_bar_) horizontal_scroll_bar_->LoseWindow();
+  CControlUI::LoseWindow();
+}
+
 LPVOID CContainerUI::GetInterface(const wchar_t* name) {
   if (name && _wcsicmp(name, L"IContainer") == 0) return static_cast<IContainerUI*>(this);
   if (name && _wcsicmp(name, L"Container") == 0) return static_cast<CContainerUI*>(this);

@@ -64,6 +64,7 @@ class CContainerUI : public CControlUI, public IContainerUI {
   const wchar_t* GetClass() const override;
   LPVOID GetInterface(const wchar_t* name) override;
   void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
+  void LoseWindow() override;
   RECT GetClientPos() const override;
   void SetPos(RECT rect, bool invalidate = true) override;
   void Move(SIZE offset, bool invalidate = true) override;

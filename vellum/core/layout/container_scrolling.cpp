@@ -124,17 +124,24 @@ SIZE CContainerUI::GetScrollRange() const {
 }
 
 void CContainerUI::SetScrollPos(SIZE pos, bool notify) {
+  // A bar given a new position is placed again, which runs its size handlers: they may delete
+  // this container, or the bar itself by turning it off.
+  CControlWatchUI self(this);
+  auto move_bar = [&self](CScrollBarUI* bar, LONG to, LONG* moved) {
+    CControlWatchUI bar_watch(bar);
+    const int64_t old_pos = bar->GetScrollPos();
+    bar->SetScrollPos(to);
+    if (!self.IsAlive()) return false;
+    if (bar_watch.IsAlive()) *moved = static_cast<LONG>(bar->GetScrollPos() - old_pos);
+    return true;
+  };
   LONG dy = 0;
   if (vertical_scroll_bar_ && vertical_scroll_bar_->IsVisible()) {
-    const int64_t old_pos = vertical_scroll_bar_->GetScrollPos();
-    vertical_scroll_bar_->SetScrollPos(pos.cy);
-    dy = static_cast<LONG>(vertical_scroll_bar_->GetScrollPos() - old_pos);
+    if (!move_bar(vertical_scroll_bar_, pos.cy, &dy)) return;
   }
   LONG dx = 0;
   if (horizontal_scroll_bar_ && horizontal_scroll_bar_->IsVisible()) {
-    const int64_t old_pos = horizontal_scroll_bar_->GetScrollPos();
-    horizontal_scroll_bar_->SetScrollPos(pos.cx);
-    dx = static_cast<LONG>(horizontal_scroll_bar_->GetScrollPos() - old_pos);
+    if (!move_bar(horizontal_scroll_bar_, pos.cx, &dx)) return;
   }
   if (dx == 0 && dy == 0) return;
 

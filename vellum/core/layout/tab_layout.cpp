@@ -132,7 +132,12 @@ void CTabLayoutUI::SetPos(RECT rect, bool invalidate) {
 }
 
 void CTabLayoutUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
-  if (name && _wcsicmp(name, L"selectedid") == 0) SelectItem(ParseAttributeInt(value ? value : L""));
+  if (name && _wcsicmp(name, L"selectedid") == 0) {
+    // The page's focus handlers and "tabselect" may delete the layout.
+    CControlWatchUI self(this);
+    SelectItem(ParseAttributeInt(value ? value : L""));
+    if (!self.IsAlive()) return;
+  }
   CContainerUI::SetAttribute(name, value);
 }
 

@@ -58,6 +58,11 @@ void CControlUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool i
 
 CControlUI* CControlUI::GetParent() const { return parent_; }
 
+void CControlUI::LoseWindow() {
+  manager_ = nullptr;
+  parent_ = nullptr;
+}
+
 void CControlUI::Init() {
   DoInit();
   OnInit(this);

@@ -262,6 +262,10 @@ class CControlUI {
   // CPaintManagerUI::ForgetSubtrees): a container so marked does not walk its children again.
   bool IsForgotten() const { return forgotten_; }
   void MarkForgotten(bool forgotten = true) { forgotten_ = forgotten; }
+  // For a control still being destroyed when its window's manager dies (a "destroy" handler below
+  // it ended the window): it keeps no pointer to the manager, nor to a parent that the manager's
+  // end deletes first. Called on the class whose destructor is running.
+  virtual void LoseWindow();
 
  protected:
   // Places the control as the base SetPos does and tells whether it still lives: a size handler

@@ -38,7 +38,11 @@ void CControlUI::ApplyAttributeList(const wchar_t* list) {
       return;
     }
   }
+  // An attribute may reach application code (hiding the focused control, selecting an option or
+  // a page): once that has deleted the control, the rest of the list has nothing to apply to.
+  CControlWatchUI self(this);
   for (const auto& pair : SplitAttributeList(list)) {
+    if (!self.IsAlive()) return;
     SetAttribute(pair.first.GetData(), pair.second.GetData());
   }
 }

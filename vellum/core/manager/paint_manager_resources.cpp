@@ -136,8 +136,10 @@ CPaintManagerUI::~CPaintManagerUI() {
   for (ManagerGoneCallback callback : gone) callback(this);
   DropSideTables();
   // Controls a "destroy" handler that ended the window left undeleted, with their parents still
-  // in the tree.
+  // in the tree. The control each batch is deleting goes on being destroyed after this manager,
+  // and perhaps its parent, have gone.
   for (TDeletionBatch* batch = deletion_batches_; batch != nullptr; batch = batch->outer) {
+    if (batch->next > 0) batch->controls[batch->next - 1]->LoseWindow();
     while (batch->next < batch->count) delete batch->controls[batch->next++];
   }
   deletion_batches_ = nullptr;

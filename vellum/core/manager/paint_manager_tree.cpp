@@ -68,7 +68,12 @@ bool CPaintManagerUI::AttachRootControl(CControlUI* root) {
   if (root->GetParent() != nullptr && !DetachFromParent(root)) return false;
   // An earlier root that waits for deletion comes back whole.
   if (RemoveFirst(delayed_cleanup_, root)) root->FindControl(Unforget, nullptr, 0);
+  // The old focus's kill-focus handlers may end the window, or delete the new root: then it is
+  // not taken.
+  CPaintManagerWatchUI self(this);
+  CControlWatchUI new_root(root);
   SetFocus(nullptr);
+  if (!self.IsAlive() || !new_root.IsAlive()) return false;
   event_key_ = nullptr;
   event_hover_ = nullptr;
   event_click_ = nullptr;

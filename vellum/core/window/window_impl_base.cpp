@@ -193,10 +193,17 @@ LRESULT WindowImplBase::OnSysCommand(UINT message, WPARAM wParam, LPARAM lParam,
     return 0;
   }
   const bool was_zoomed = ::IsZoomed(hwnd_) != FALSE;
+  // The default handling sends the size messages (and runs the move or size loop), whose
+  // handlers may destroy the window, and with it this object; so may the focus handlers of a
+  // caption button that is hidden.
+  CPaintManagerWatchUI self(&paint_manager_);
+  auto window_stays = [this, &self] { return self.IsAlive() && ::IsWindow(hwnd_); };
   const LRESULT result = CWindowWnd::HandleMessage(message, wParam, lParam);
+  if (!window_stays()) return result;
   const bool zoomed = ::IsZoomed(hwnd_) != FALSE;
   if (zoomed != was_zoomed) {
     SetControlVisible(paint_manager_, L"maxbtn", !zoomed);
+    if (!window_stays()) return result;
     SetControlVisible(paint_manager_, L"restorebtn", zoomed);
   }
   return result;
@@ -226,7 +233,10 @@ LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, BOOL& /*handled*/) {
     ::MessageBoxW(nullptr, text.GetData(), kSkinErrorCaption, MB_ICONERROR);
     ::ExitProcess(1);
   }
+  // The init handlers of the tree may destroy the window, and with it this object.
+  CPaintManagerWatchUI self(&paint_manager_);
   paint_manager_.AttachRootControl(root);
+  if (!self.IsAlive() || !::IsWindow(hwnd_)) return -1;
   paint_manager_.AddNotifier(this);
   InitWindow();
   return 0;

@@ -61,8 +61,13 @@ HWND CWindowWnd::Create(HWND parent, const wchar_t* name, DWORD style, DWORD ex_
   } else if (!RegisterWindowClass()) {
     return nullptr;
   }
-  hwnd_ = ::CreateWindowExW(ex_style, GetWindowClassName(), name, style, x, y, cx, cy, parent,
-                            menu, CPaintManagerUI::GetInstance(), this);
+  const HWND hwnd = ::CreateWindowExW(ex_style, GetWindowClassName(), name, style, x, y, cx, cy,
+                                      parent, menu, CPaintManagerUI::GetInstance(), this);
+  // A window that failed or was destroyed while it was being created has had its final message,
+  // which may have deleted this object: then nothing more of it is touched. (The window procedure
+  // keeps the handle while the window lives.)
+  if (hwnd == nullptr) return nullptr;
+  hwnd_ = hwnd;
   return hwnd_;
 }
 
