@@ -9,10 +9,13 @@ namespace {
 // then stop without reading the freed list. Kept apart from the lists themselves, which thousands
 // of controls carry five of each, as a chain through the firings' own frames: nothing to construct
 // or destroy, so a list that dies after the thread's other objects still finds it.
+// A delegate may also take itself or others out of the list being fired: `next` moves back with
+// an entry taken out before it, so the one after is still called.
 struct TFiring {
   const CDelegateList* list;
   bool alive;
   TFiring* outer;
+  int next;
 };
 thread_local TFiring* g_innermost_firing = nullptr;
 
@@ -41,6 +44,9 @@ CDelegateList& CDelegateList::operator-=(const CDelegateBase& delegate) {
     if (attached != nullptr && attached->Equals(delegate)) {
       delegates_.Remove(i);
       delete attached;
+      for (TFiring* firing = g_innermost_firing; firing != nullptr; firing = firing->outer) {
+        if (firing->list == this && i < firing->next) --firing->next;
+      }
       break;
     }
   }
@@ -49,11 +55,11 @@ CDelegateList& CDelegateList::operator-=(const CDelegateBase& delegate) {
 
 bool CDelegateList::operator()(void* param) {
   if (delegates_.IsEmpty()) return true;
-  TFiring firing{this, true, g_innermost_firing};
+  TFiring firing{this, true, g_innermost_firing, 0};
   g_innermost_firing = &firing;
   bool answer = true;
-  for (int i = 0; i < delegates_.GetSize(); ++i) {
-    auto* delegate = static_cast<CDelegateBase*>(delegates_[i]);
+  while (firing.next < delegates_.GetSize()) {
+    auto* delegate = static_cast<CDelegateBase*>(delegates_[firing.next++]);
     if (delegate == nullptr) continue;
     answer = (*delegate)(param);
     // A list that died with its owner answers false: whoever fired it must not go on with the

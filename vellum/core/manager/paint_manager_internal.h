@@ -43,11 +43,34 @@ HPEN GetUpdateRectPen();
 
 inline POINT PointFromLParam(LPARAM lParam) { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
+// A walk over one of the manager's lists of handlers (notifiers, message filters), which the
+// handlers may shorten while it runs: an entry taken out at or before the walk's place moves the
+// place back with it, so the entry after a removed one (the running handler itself, say) is still
+// reached. Walks nest on a thread, innermost first.
+class CHandlerListWalk {
+ public:
+  explicit CHandlerListWalk(const CUIPtrArray& list);
+  ~CHandlerListWalk();
+  CHandlerListWalk(const CHandlerListWalk&) = delete;
+  CHandlerListWalk& operator=(const CHandlerListWalk&) = delete;
+
+  // The next entry, or null at the end. Not to be asked once the list's owner died.
+  void* Next();
+  // Tells the walks over `list` that its entry at `index` was taken out.
+  static void EntryRemoved(const CUIPtrArray& list, int index);
+
+ private:
+  const CUIPtrArray* list_;
+  int next_ = 0;
+  CHandlerListWalk* outer_;
+};
+
 // Takes out the first equal entry; false when there was none.
 inline bool RemoveFirst(CUIPtrArray& list, void* item) {
   const int index = list.Find(item);
-  if (index < 0) return false;
-  return list.Remove(index);
+  if (index < 0 || !list.Remove(index)) return false;
+  CHandlerListWalk::EntryRemoved(list, index);
+  return true;
 }
 
 }  // namespace Vellum

@@ -32,10 +32,11 @@ bool CPaintManagerUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam,
   if (window_ == nullptr || destroying_) return false;
   CPaintManagerWatchUI self(this);
 
-  for (int i = 0; i < message_filters_.GetSize(); ++i) {
+  // A filter may take itself or others out, or add one.
+  CHandlerListWalk filters(message_filters_);
+  while (auto* filter = static_cast<IMessageFilterUI*>(filters.Next())) {
     bool handled = false;
-    const LRESULT filtered = static_cast<IMessageFilterUI*>(message_filters_[i])
-                                 ->MessageHandler(message, wParam, lParam, handled);
+    const LRESULT filtered = filter->MessageHandler(message, wParam, lParam, handled);
     if (!self.IsAlive()) {
       result = filtered;
       return true;

@@ -36,6 +36,26 @@ void CPaintManagerUI::SendNotify(CControlUI* sender, const wchar_t* type, WPARAM
   SendNotify(msg, async);
 }
 
+namespace {
+thread_local CHandlerListWalk* g_innermost_walk = nullptr;
+}  // namespace
+
+CHandlerListWalk::CHandlerListWalk(const CUIPtrArray& list)
+    : list_(&list), outer_(g_innermost_walk) {
+  g_innermost_walk = this;
+}
+
+// Walks end innermost first.
+CHandlerListWalk::~CHandlerListWalk() { g_innermost_walk = outer_; }
+
+void* CHandlerListWalk::Next() { return next_ < list_->GetSize() ? (*list_)[next_++] : nullptr; }
+
+void CHandlerListWalk::EntryRemoved(const CUIPtrArray& list, int index) {
+  for (CHandlerListWalk* walk = g_innermost_walk; walk != nullptr; walk = walk->outer_) {
+    if (walk->list_ == &list && index < walk->next_) --walk->next_;
+  }
+}
+
 void CPaintManagerUI::DeliverNotify(TUINotification& msg) {
   // Each handler may delete the sender or destroy the window: later notifiers are told of no
   // sender rather than a freed one, as a queued notification of a deleted control is, and none is
@@ -44,10 +64,13 @@ void CPaintManagerUI::DeliverNotify(TUINotification& msg) {
   CControlUI* const sender = msg.sender;
   CControlWatchUI sender_watch(sender);
   if (sender != nullptr && sender->OnNotify) sender->OnNotify(&msg);
-  for (int i = 0; i < notifiers_.GetSize(); ++i) {
-    if (!self.IsAlive()) return;
+  // A notifier may take itself or others out, or add one.
+  CHandlerListWalk walk(notifiers_);
+  while (self.IsAlive()) {
+    auto* notifier = static_cast<INotifyUI*>(walk.Next());
+    if (notifier == nullptr) return;
     if (msg.sender == sender && sender != nullptr && !sender_watch.IsAlive()) msg.sender = nullptr;
-    static_cast<INotifyUI*>(notifiers_[i])->Notify(msg);
+    notifier->Notify(msg);
   }
 }
 

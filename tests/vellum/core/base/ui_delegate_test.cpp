@@ -94,3 +94,59 @@ TEST(Delegates, EventSourceFiresInOrderAndStopsAtTheFirstRefusal) {
   EXPECT_EQ("plain(2)", refuses.calls);
   EXPECT_EQ("", c.calls);
 }
+
+namespace {
+
+// Records its name and, when it is the one to act, takes a delegate out of the list being fired.
+class OneShot {
+ public:
+  OneShot(char name, std::string* calls) : name_(name), calls_(calls) {}
+  bool On(void*) {
+    *calls_ += name_;
+    if (list != nullptr && victim != nullptr) {
+      *list -= CDelegate<OneShot>(victim, &OneShot::On);
+      list = nullptr;
+    }
+    return true;
+  }
+  CDelegateList* list = nullptr;
+  OneShot* victim = nullptr;
+
+ private:
+  char name_;
+  std::string* calls_;
+};
+
+}  // namespace
+
+// A delegate that takes itself or another out while the list fires: every delegate still in the
+// list is called once, none twice, and the one taken out only if it already ran.
+TEST(Delegates, ADelegateTakingOneOutWhileTheListFiresSkipsNoOther) {
+  struct Case {
+    const char* what;
+    int victim;  // 0, 1 or 2: taken out by the middle delegate
+    const char* first_firing;
+    const char* second_firing;
+  };
+  const Case cases[] = {
+      {"itself", 1, "abc", "ac"},
+      {"the one before it", 0, "abc", "bc"},
+      {"the one after it", 2, "ab", "ab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string calls;
+    OneShot a('a', &calls), b('b', &calls), z('c', &calls);
+    OneShot* all[] = {&a, &b, &z};
+    CDelegateList list;
+    for (OneShot* each : all) list += CDelegate<OneShot>(each, &OneShot::On);
+    b.list = &list;
+    b.victim = all[c.victim];
+    int value = 0;
+    EXPECT_TRUE(list(&value));
+    EXPECT_EQ(c.first_firing, calls);
+    calls.clear();
+    EXPECT_TRUE(list(&value));
+    EXPECT_EQ(c.second_firing, calls);
+  }
+}

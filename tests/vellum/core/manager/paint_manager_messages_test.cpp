@@ -450,6 +450,63 @@ TEST_F(PaintManagerEvents, SynchronousNotificationsReachTheSenderFirst) {
   m().RemoveNotifier(&notifier);
 }
 
+// A notifier or message filter that takes itself (or the one before it) out as it runs: every
+// other one still hears the notification or sees the message, once.
+TEST_F(PaintManagerEvents, AHandlerTakingItselfOutSkipsNoOtherNotifierOrFilter) {
+  struct Handler : INotifyUI, IMessageFilterUI {
+    void Notify(TUINotification&) override { Act(); }
+    LRESULT MessageHandler(UINT, WPARAM, LPARAM, bool&) override {
+      Act();
+      return 0;
+    }
+    void Act() {
+      *calls += name;
+      if (victim == nullptr) return;
+      if (as_filter) {
+        manager->RemoveMessageFilter(victim);
+      } else {
+        manager->RemoveNotifier(victim);
+      }
+      victim = nullptr;
+    }
+    char name = 0;
+    std::string* calls = nullptr;
+    CPaintManagerUI* manager = nullptr;
+    Handler* victim = nullptr;
+    bool as_filter = false;
+  };
+  for (const bool as_filter : {false, true}) {
+    for (const int victim : {0, 1}) {
+      SCOPED_TRACE(std::string(as_filter ? "filter" : "notifier") + " taking out " +
+                   (victim == 1 ? "itself" : "the one before it"));
+      std::string calls;
+      Handler handlers[3];
+      for (int i = 0; i < 3; ++i) {
+        handlers[i].name = static_cast<char>('a' + i);
+        handlers[i].calls = &calls;
+        handlers[i].manager = &m();
+        handlers[i].as_filter = as_filter;
+        if (as_filter) {
+          m().AddMessageFilter(&handlers[i]);
+        } else {
+          m().AddNotifier(&handlers[i]);
+        }
+      }
+      handlers[1].victim = &handlers[victim];
+      if (as_filter) {
+        Send(WM_NULL, 0, 0);
+      } else {
+        m().SendNotify(a_, L"click");
+      }
+      EXPECT_EQ(calls, "abc");
+      for (Handler& handler : handlers) {
+        m().RemoveMessageFilter(&handler);
+        m().RemoveNotifier(&handler);
+      }
+    }
+  }
+}
+
 TEST_F(PaintManagerEvents, QueuedNotificationsPostOneMessageWithoutParameters) {
   NotifyRecorder recorder;
   m().AddNotifier(&recorder);
