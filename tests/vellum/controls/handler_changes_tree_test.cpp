@@ -1616,6 +1616,19 @@ class InitHandledWindowBase : public HostWindowBase {
 };
 using InitHandledWindow = Poisoned<InitHandledWindowBase>;
 
+// A window whose handler of an application message destroys it and leaves the message unhandled.
+constexpr UINT kEndMessage = WM_APP + 7;
+class EndedByItsHandlerWindowBase : public HostWindowBase {
+ public:
+  const wchar_t* GetWindowClassName() const override { return L"VellumEndedByItsHandlerTest"; }
+  LRESULT HandleCustomMessage(UINT message, WPARAM, LPARAM, BOOL& handled) override {
+    if (message == kEndMessage) ::DestroyWindow(hwnd_);
+    handled = FALSE;
+    return 0;
+  }
+};
+using EndedByItsHandlerWindow = Poisoned<EndedByItsHandlerWindowBase>;
+
 // A call into the framework whose own handler deletes the control it works on, or destroys the
 // window: the framework touches neither again. Each case says whether its handler acted and
 // whether the deleted memory stayed untouched.
@@ -1730,6 +1743,16 @@ std::pair<bool, bool> CreationWhoseInitHandlerEndsTheWindow(HostWindow*) {
   return {handler.acted && created == nullptr, untouched};
 }
 
+std::pair<bool, bool> MessageLeftUnhandledByTheHandlerThatEndedTheWindow(HostWindow*) {
+  auto* window = new EndedByItsHandlerWindow();
+  const HWND hwnd = window->Create(nullptr, L"ended", WS_POPUP | WS_VISIBLE, 0, 20, 40, 200, 100);
+  if (hwnd != nullptr) ::SendMessageW(hwnd, kEndMessage, 0, 0);
+  const bool ended = hwnd != nullptr && !::IsWindow(hwnd);
+  const bool untouched = EndedByItsHandlerWindow::Untouched();
+  EndedByItsHandlerWindow::FreeAll();
+  return {ended, untouched};
+}
+
 TEST(HandlerChangesTree, CoreCallOutsWhoseHandlerDeletesTheirSubjectGoNoFurther) {
   const CoreCallOut cases[] = {
       {"a scroll bar's scroll deletes the bar", ScrollBarScrollDeletesIt},
@@ -1743,6 +1766,8 @@ TEST(HandlerChangesTree, CoreCallOutsWhoseHandlerDeletesTheirSubjectGoNoFurther)
       {"a restore whose window size event ends the window", RestoreWhoseSizeEventEndsTheWindow},
       {"a new root whose old focus ends the window", NewRootWhoseOldFocusEndsTheWindow},
       {"a window creation whose init handler ends the window", CreationWhoseInitHandlerEndsTheWindow},
+      {"a message left unhandled by the handler that ended the window",
+       MessageLeftUnhandledByTheHandlerThatEndedTheWindow},
   };
   for (const CoreCallOut& c : cases) {
     SCOPED_TRACE(c.what);

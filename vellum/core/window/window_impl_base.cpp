@@ -284,6 +284,9 @@ LONG WindowImplBase::GetStyle() {
 LRESULT WindowImplBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   BOOL handled = TRUE;
+  // A handler below may destroy the window, and with it this object, yet leave the message
+  // unhandled: nothing more of it is reached then.
+  CPaintManagerWatchUI self(&paint_manager_);
   switch (message) {
     case WM_CREATE: result = OnCreate(message, wParam, lParam, handled); break;
     case WM_CLOSE: result = OnClose(message, wParam, lParam, handled); break;
@@ -306,12 +309,13 @@ LRESULT WindowImplBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
     case WM_MOUSEHOVER: result = OnMouseHover(message, wParam, lParam, handled); break;
     default: handled = FALSE; break;
   }
-  if (handled) return result;
+  if (handled || self.IsDeleted()) return result;
 
   result = HandleCustomMessage(message, wParam, lParam, handled);
-  if (handled) return result;
+  if (handled || self.IsDeleted()) return result;
 
   if (paint_manager_.MessageHandler(message, wParam, lParam, result)) return result;
+  if (self.IsDeleted()) return result;
   return CWindowWnd::HandleMessage(message, wParam, lParam);
 }
 
