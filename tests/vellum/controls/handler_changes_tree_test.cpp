@@ -1683,6 +1683,18 @@ std::pair<bool, bool> ScrolledBoxDeletedByItsBarsSizeHandler(HostWindow* window)
   return {handler.acted, Poisoned<CVerticalLayoutUI>::Untouched()};
 }
 
+std::pair<bool, bool> BoxJoiningWhoseBarsInitHandlerDeletesIt(HostWindow* window) {
+  // The box joins with the holder it is in, which its bar's handler deletes it from.
+  auto* holder = new CVerticalLayoutUI();
+  auto* box = new Poisoned<CVerticalLayoutUI>();
+  box->EnableScrollBar(true, true);
+  holder->Add(box);
+  ActOnCall handler(holder, box, nullptr);
+  box->GetVerticalScrollBar()->OnInit += CDelegate<ActOnCall>(&handler, &ActOnCall::OnCall);
+  window->Root()->Add(holder);
+  return {handler.acted, Poisoned<CVerticalLayoutUI>::Untouched()};
+}
+
 std::pair<bool, bool> AttributeListHidingTheFocusDeletesIt(HostWindow* window) {
   CContainerUI* root = window->Root();
   auto* button = Place(root, new Poisoned<CButtonUI>(), 30);
@@ -1759,6 +1771,8 @@ TEST(HandlerChangesTree, CoreCallOutsWhoseHandlerDeletesTheirSubjectGoNoFurther)
       {"an option's bound tab selection deletes the option", BoundTabSelectDeletesTheOption},
       {"a box scrolled by a line, deleted by its bar's size handler",
        ScrolledBoxDeletedByItsBarsSizeHandler},
+      {"a box joining the window, deleted by its bar's init handler",
+       BoxJoiningWhoseBarsInitHandlerDeletesIt},
       {"an attribute list hiding the focus, whose kill-focus deletes it",
        AttributeListHidingTheFocusDeletesIt},
       {"a tab layout's selected page attribute, whose tab selection deletes it",

@@ -248,8 +248,12 @@ void CContainerUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool
   std::optional<CIncludeAttachScope> includes;
   if (init && manager != nullptr) includes.emplace();
   if (!PassManagerOn(manager, init)) return;
+  // The bars' init handlers may delete this container, or turn a bar off.
+  CControlWatchUI self(this);
   if (vertical_scroll_bar_) vertical_scroll_bar_->SetManager(manager, this, init);
+  if (!self.IsAlive()) return;
   if (horizontal_scroll_bar_) horizontal_scroll_bar_->SetManager(manager, this, init);
+  if (!self.IsAlive()) return;
   CControlUI::SetManager(manager, parent, init);
 }
 
