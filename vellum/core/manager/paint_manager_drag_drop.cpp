@@ -74,8 +74,11 @@ void CPaintManagerUI::TakeDragSnapshot(CControlUI* control) {
 
 void CPaintManagerUI::StartDrag() {
   ReleaseCapture();
+  // The application's permission, and the drag's own loop (timers, deferred work, a drop on this
+  // window and its handlers), may end the window and delete this manager.
+  CPaintManagerWatchUI self(this);
   if (drag_permission_ != nullptr && drag_permission_->ForbidDrag(event_click_)) {
-    drag_pending_ = false;
+    if (!self.IsDeleted()) drag_pending_ = false;
     return;
   }
   auto* source = new CIDropSource;
@@ -115,14 +118,18 @@ void CPaintManagerUI::StartDrag() {
   ::DoDragDrop(data, source, DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect);
   data->Release();
   source->Release();
-  drag_pending_ = false;
+  if (!self.IsDeleted()) drag_pending_ = false;
 }
 
 bool CPaintManagerUI::OnDrop(IDataObject* data, POINT screen_point) {
   if (window_ == nullptr || data == nullptr) return false;
   POINT client = screen_point;
   ::ScreenToClient(window_, &client);
-  ::SendMessageW(window_, WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
+  // The button's handlers (a click) may end the window and delete this manager.
+  CPaintManagerWatchUI self(this);
+  const HWND window = window_;
+  ::SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
+  if (!self.IsAlive()) return false;
 
   HBITMAP bitmap = nullptr;
   bool handled = true;
