@@ -1534,34 +1534,8 @@ TEST_F(InOneWindow, AFieldDeletedAsTheWindowSizeMovesItsFocusHandlesTheSizeNoFur
 
 namespace {
 
-// Deletes a control at once from its parent when a notification of the given type arrives, or
-// destroys the window when `victim` is null.
-class ActOnNotification : public INotifyUI {
- public:
-  ActOnNotification(const wchar_t* type, CContainerUI* parent, CControlUI* victim, HWND hwnd)
-      : type_(type), parent_(parent), victim_(victim), hwnd_(hwnd) {}
-  void Notify(TUINotification& msg) override {
-    if (acted || msg.type != type_) return;
-    acted = true;
-    if (victim_ == nullptr) {
-      ::DestroyWindow(hwnd_);
-      return;
-    }
-    parent_->SetDelayedDestroy(false);
-    parent_->Remove(victim_);
-    parent_->SetDelayedDestroy(true);
-  }
-  bool acted = false;
-
- private:
-  const wchar_t* type_;
-  CContainerUI* parent_;
-  CControlUI* victim_;
-  HWND hwnd_;
-};
-
-// Deletes a control at once from its parent, or destroys the window, from a size or init handler
-// or from the window size event.
+// Deletes a control at once from its parent, or destroys the window when `victim` is null, from a
+// size or init handler or from the window size event; once.
 class ActOnCall {
   CContainerUI* parent_;
   CControlUI* victim_;
@@ -1577,13 +1551,12 @@ class ActOnCall {
     if (static_cast<TUIEvent*>(param)->type == UIEVENT_WINDOWSIZE) Act();
     return true;
   }
-  bool armed = true;
   bool acted = false;
   HWND hwnd_;
 
- private:
+ protected:
   void Act() {
-    if (!armed || acted) return;
+    if (acted) return;
     acted = true;
     if (victim_ == nullptr) {
       ::DestroyWindow(hwnd_);
@@ -1593,6 +1566,19 @@ class ActOnCall {
     parent_->Remove(victim_);
     parent_->SetDelayedDestroy(true);
   }
+};
+
+// The same when a notification of the given type arrives.
+class ActOnNotification : public INotifyUI, public ActOnCall {
+ public:
+  ActOnNotification(const wchar_t* type, CContainerUI* parent, CControlUI* victim, HWND hwnd)
+      : ActOnCall(parent, victim, hwnd), type_(type) {}
+  void Notify(TUINotification& msg) override {
+    if (msg.type == type_) Act();
+  }
+
+ private:
+  const wchar_t* type_;
 };
 
 // A window whose skin holds a control with the init handler given, which runs while the window is
