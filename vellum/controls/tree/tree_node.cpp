@@ -278,9 +278,11 @@ void CTreeNodeUI::SetVisible(bool visible) {
   }
   visible_ = visible;
   focused_ = false;
+  // Told before the parts hear of it: a part that loses the focus calls its handler, which may
+  // take this node out of the view or end the window with the view.
+  tree_view_->RowVisibilityDeferred();
   CControlWatchUI watch(this);
   PassVisibilityOn(watch);
-  if (watch.IsAlive()) tree_view_->RowVisibilityDeferred();
 }
 
 bool CTreeNodeUI::SelectMulti(bool select) {

@@ -1,5 +1,6 @@
 #include "vellum/controls/tree/tree_view.h"
 
+#include <optional>
 #include <vector>
 
 #include "vellum/controls/list/list_header.h"
@@ -30,8 +31,10 @@ CTreeNodeUI* NodeOfRowButton(const TUINotification& msg) {
 // leave that to the view, which asks once when the outermost walk ends.
 class CTreeViewUI::CRowUpdates {
  public:
-  explicit CRowUpdates(CTreeViewUI* view) : view_(view) { ++view_->row_update_depth_; }
+  explicit CRowUpdates(CTreeViewUI* view) : view_(view), watch_(view) { ++view_->row_update_depth_; }
   ~CRowUpdates() {
+    // The walk's handlers may have ended the window, and the view with it.
+    if (!watch_.IsAlive()) return;
     if (--view_->row_update_depth_ > 0 || !view_->rows_moved_) return;
     view_->rows_moved_ = false;
     // What each row would have asked of its parent, the list body.
@@ -44,6 +47,7 @@ class CTreeViewUI::CRowUpdates {
 
  private:
   CTreeViewUI* view_;
+  CControlWatchUI watch_;
 };
 
 // One pass that opens or closes folders, or sets check boxes, over a subtree or the whole view.
@@ -56,7 +60,11 @@ class CTreeViewUI::CWalk {
  public:
   enum Kind { kExpand = 1, kCheck = 2 };
   CWalk(CTreeViewUI* view, Kind kind, bool value)
-      : view_(view), walk_(view->walk_), kind_(view->walk_kind_), value_(view->walk_value_) {
+      : view_(view),
+        watch_(view),
+        walk_(view->walk_),
+        kind_(view->walk_kind_),
+        value_(view->walk_value_) {
     if (view->walk_ != 0 && view->walk_kind_ == kind && view->walk_value_ == value) return;
     if (++view->last_walk_ == 0) ++view->last_walk_;
     view->walk_ = view->last_walk_;
@@ -64,6 +72,7 @@ class CTreeViewUI::CWalk {
     view->walk_value_ = value;
   }
   ~CWalk() {
+    if (!watch_.IsAlive()) return;
     view_->walk_ = walk_;
     view_->walk_kind_ = kind_;
     view_->walk_value_ = value_;
@@ -73,9 +82,71 @@ class CTreeViewUI::CWalk {
 
  private:
   CTreeViewUI* view_;
+  CControlWatchUI watch_;
   unsigned walk_;
   int kind_;
   bool value_;
+};
+
+// A node's children one after another, or the view's rows for a null node, where each step calls
+// the application (a folder's or check box's notice, a focus handler of a row's part), which may
+// remove, move or delete nodes, or end the window with the view. Each step asks again where the
+// one before it stands now: the next one follows it while it is still there; where it left, the
+// walk starts again from the first, and the walks find done what they did (a set check box or
+// folder stays as it is, a subtree once walked is not walked again in the pass). Once the view
+// has gone, or the node has left it, there is nothing further.
+class CTreeViewUI::CNodeCursor {
+ public:
+  CNodeCursor(CTreeViewUI* view, CTreeNodeUI* node)
+      : view_(view), view_watch_(view), node_(node), node_watch_(node) {}
+  CNodeCursor(const CNodeCursor&) = delete;
+  CNodeCursor& operator=(const CNodeCursor&) = delete;
+
+  // The next one to visit; null at the end, and once there is nothing more to walk.
+  CTreeNodeUI* Next() {
+    if (!WalkGoesOn()) return nullptr;
+    int index = current_ != nullptr && IsCurrentThere() ? index_ + 1 : 0;
+    current_ = nullptr;
+    // Rows of the list that are not nodes are passed over.
+    for (; index < Count(); ++index) {
+      current_ = At(index);
+      if (current_ != nullptr) break;
+    }
+    index_ = index;
+    current_watch_.reset();
+    if (current_ != nullptr) current_watch_.emplace(current_);
+    return current_;
+  }
+
+  // Whether the one Next gave is still there after the application was called: alive, the view
+  // and node still there, and it still one of the node's children (or of the view's rows). What
+  // nothing changed is always still there, so the walk never starts again without a change.
+  bool IsCurrentThere() {
+    if (current_ == nullptr || !WalkGoesOn() || !current_watch_->IsAlive()) return false;
+    if (index_ >= Count() || At(index_) != current_) index_ = IndexOf(current_);
+    return index_ >= 0;
+  }
+
+ private:
+  bool WalkGoesOn() const {
+    if (!view_watch_.IsAlive()) return false;
+    return node_ == nullptr || (node_watch_.IsAlive() && node_->GetTreeView() == view_);
+  }
+  int Count() const { return node_ ? node_->GetCountChild() : view_->GetCount(); }
+  CTreeNodeUI* At(int index) const {
+    return node_ ? node_->GetChildNode(index) : view_->NodeAt(index);
+  }
+  int IndexOf(CTreeNodeUI* child) const {
+    return node_ ? node_->child_nodes_.Find(child) : view_->RowOf(child);
+  }
+
+  CTreeViewUI* view_;
+  CControlWatchUI view_watch_;
+  CTreeNodeUI* node_;
+  CControlWatchUI node_watch_;
+  CTreeNodeUI* current_ = nullptr;
+  int index_ = 0;
+  std::optional<CControlWatchUI> current_watch_;
 };
 
 bool CTreeViewUI::WalkedInThisPass(const CTreeNodeUI* node) const {
@@ -144,7 +215,13 @@ bool CTreeViewUI::Add(CTreeNodeUI* node) {
   PrepareNode(node);
   if (!CListUI::Add(node)) return false;
   IndentNode(node);
-  for (int i = 0; i < node->GetCountChild(); ++i) Add(node->GetChildNode(i));
+  // A child's "init" handlers may end the window, and the view and node with it.
+  CControlWatchUI watch(this);
+  CControlWatchUI node_watch(node);
+  for (int i = 0; i < node->GetCountChild(); ++i) {
+    Add(node->GetChildNode(i));
+    if (!watch.IsAlive() || !node_watch.IsAlive()) return false;
+  }
   node->SetTreeView(this);
   return true;
 }
@@ -155,9 +232,13 @@ int CTreeViewUI::AddAt(CTreeNodeUI* node, int index) {
   if (!CListUI::AddAt(node, index)) return -1;
   IndentNode(node);
   node->SetTreeView(this);
+  // Each child's "init" handlers may take nodes out or end the window with the view.
+  CControlWatchUI watch(this);
+  CControlWatchUI node_watch(node);
   int next = index + 1;
   for (int i = 0; i < node->GetCountChild() && next >= 0; ++i) {
     next = AddAt(node->GetChildNode(i), next);
+    if (!watch.IsAlive() || !node_watch.IsAlive() || node->GetTreeView() != this) return -1;
   }
   return next;
 }
@@ -166,6 +247,7 @@ bool CTreeViewUI::AddAt(CTreeNodeUI* node, CTreeNodeUI* before) {
   if (!node || !before) return false;
   const int index = RowOf(before);
   if (index < 0) return false;
+  // -1 too when a child's "init" handler took the node out or ended the window.
   if (AddAt(node, index) < 0) return false;
   IndentNode(node);
   return true;
@@ -286,7 +368,12 @@ bool CTreeViewUI::OnDBClickItem(void* param) {
   CCheckBoxUI* folder = node->GetFolderButton();
   // The folder's notice opens or closes the subtree already; in one pass the call below knows.
   CWalk walk(this, CWalk::kExpand, folder->IsSelected());
+  CControlWatchUI watch(this);
+  CControlWatchUI node_watch(node);
   folder->Selected(!folder->IsSelected(), true);
+  // Its handlers, and those of the rows it showed or hid, may have taken the node out of the view
+  // or ended the window.
+  if (!watch.IsAlive() || !node_watch.IsAlive() || node->GetTreeView() != this) return true;
   const bool expand = !folder->IsSelected();
   node->expanded_ = expand;
   SetItemExpand(expand, node);
@@ -311,9 +398,9 @@ void CTreeViewUI::SetItemExpand(bool expand, CTreeNodeUI* node) {
     // A folder opened on a row that is folded away itself shows nothing yet: its rows come when
     // the folders above open.
     if (expand && node->IsFoldedAway()) return;
-    for (int i = 0; i < node->GetCountChild(); ++i) {
-      CTreeNodeUI* child = node->GetChildNode(i);
+    for (CNodeCursor children(this, node); CTreeNodeUI* child = children.Next();) {
       child->SetVisible(expand);
+      if (!children.IsCurrentThere()) continue;
       // A closed folder below keeps its subtree hidden when an ancestor opens.
       if (child->GetCountChild() > 0 && !child->GetFolderButton()->IsSelected()) {
         SetItemExpand(expand, child);
@@ -321,10 +408,9 @@ void CTreeViewUI::SetItemExpand(bool expand, CTreeNodeUI* node) {
     }
     return;
   }
-  for (int i = 0; i < GetCount(); ++i) {
-    CTreeNodeUI* item = NodeAt(i);
-    if (!item) continue;
+  for (CNodeCursor rows(this, nullptr); CTreeNodeUI* item = rows.Next();) {
     item->GetFolderButton()->Selected(!expand, true);
+    if (!rows.IsCurrentThere()) continue;
     if (item->GetCountChild() > 0 && !item->GetFolderButton()->IsSelected()) {
       SetItemExpand(expand, item);
     }
@@ -336,18 +422,17 @@ bool CTreeViewUI::SetItemCheckBox(bool selected, CTreeNodeUI* node) {
   if (node) {
     if (WalkedInThisPass(node)) return true;
     MarkWalked(node);
-    for (int i = 0; i < node->GetCountChild(); ++i) {
-      CTreeNodeUI* child = node->GetChildNode(i);
+    for (CNodeCursor children(this, node); CTreeNodeUI* child = children.Next();) {
       child->GetCheckBox()->Selected(selected, true);
-      if (child->GetCountChild() > 0) SetItemCheckBox(selected, child);
+      if (children.IsCurrentThere() && child->GetCountChild() > 0) {
+        SetItemCheckBox(selected, child);
+      }
     }
     return true;
   }
-  for (int i = 0; i < GetCount(); ++i) {
-    CTreeNodeUI* item = NodeAt(i);
-    if (!item) continue;
+  for (CNodeCursor rows(this, nullptr); CTreeNodeUI* item = rows.Next();) {
     item->GetCheckBox()->Selected(selected, true);
-    if (item->GetCountChild() > 0) SetItemCheckBox(selected, item);
+    if (rows.IsCurrentThere() && item->GetCountChild() > 0) SetItemCheckBox(selected, item);
   }
   return true;
 }
@@ -356,8 +441,9 @@ bool CTreeViewUI::SetItemCheckBox(bool selected, CTreeNodeUI* node) {
 
 void CTreeViewUI::SetVisibleFolderBtn(bool visible) {
   visible_folder_btn_ = visible;
-  for (int i = 0; i < GetCount(); ++i) {
-    if (CTreeNodeUI* node = NodeAt(i)) node->GetFolderButton()->SetVisible(visible);
+  // A folder button that had the focus tells its handler, which may change the tree.
+  for (CNodeCursor rows(this, nullptr); CTreeNodeUI* node = rows.Next();) {
+    node->GetFolderButton()->SetVisible(visible);
   }
 }
 
@@ -365,8 +451,9 @@ bool CTreeViewUI::GetVisibleFolderBtn() { return visible_folder_btn_; }
 
 void CTreeViewUI::SetVisibleCheckBtn(bool visible) {
   visible_check_btn_ = visible;
-  for (int i = 0; i < GetCount(); ++i) {
-    if (CTreeNodeUI* node = NodeAt(i)) node->GetCheckBox()->SetVisible(visible);
+  // A check box that had the focus tells its handler, which may change the tree.
+  for (CNodeCursor rows(this, nullptr); CTreeNodeUI* node = rows.Next();) {
+    node->GetCheckBox()->SetVisible(visible);
   }
 }
 

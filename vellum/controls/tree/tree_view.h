@@ -78,6 +78,7 @@ class CTreeViewUI : public CListUI, public INotifyUI, public ITreeViewUI {
   friend class CTreeNodeUI;
   class CRowUpdates;
   class CWalk;
+  class CNodeCursor;
 
   // The delegates, the buttons' visibility and the minimum width every added node gets.
   void PrepareNode(CTreeNodeUI* node);
