@@ -29,21 +29,28 @@ bool CAnimationTabLayoutUI::SelectItem(int index) {
 
   const int old = current_;
   current_ = index;
+  // The pages' focus handlers, the size handlers of a slide that cannot start and the tab handlers
+  // run below: any of them may remove or delete the layout, or end its window.
+  CControlWatchUI watch(this);
   for (int i = 0; i < GetCount(); ++i) {
     CControlUI* page = GetItemAt(i);
     if (!page) continue;
     if (i == index) {
-      page->SetVisible(true);
-      page->SetFocus();
+      // Taken before the page's handlers run: a page they remove is let go by Remove.
       control_ = page;
       control_visible_ = false;
+      page->SetVisible(true);
+      if (watch.HasLeft()) return true;
+      page->SetFocus();
     } else {
       page->SetVisible(false);
     }
+    if (watch.HasLeft()) return true;
   }
   NeedParentUpdate();
   // Hidden again until the first frame, so it never shows at its final place before sliding.
   if (control_) control_->SetVisible(false);
+  if (watch.HasLeft()) return true;
 
   // A selection during a slide finds the layout away from its place: the place is still the one
   // the running slide started from.
@@ -66,12 +73,11 @@ bool CAnimationTabLayoutUI::SelectItem(int index) {
     current_rect_ = old_rect_;
     ShowControlOnce();
     SetPos(old_rect_, true);
+    if (watch.HasLeft()) return true;
   }
 
   if (manager_) {
-    CControlWatchUI watch(this);
     manager_->SetNextTabControl(true);
-    // The focus handlers may have removed or deleted the layout.
     if (watch.HasLeft()) return true;
     manager_->SendNotify(this, L"tabselect", static_cast<WPARAM>(current_),
                          static_cast<LPARAM>(old));
@@ -126,12 +132,20 @@ void CAnimationTabLayoutUI::OnAnimationStep(int total_frame, int current_frame, 
 }
 
 void CAnimationTabLayoutUI::OnAnimationStop(int) {
+  // The size handlers of the layout and its page may remove or delete it, or end its window.
+  CControlWatchUI watch(this);
   SetPos(old_rect_, true);
+  if (watch.HasLeft()) return;
   NeedParentUpdate();
 }
 
 void CAnimationTabLayoutUI::DoEvent(TUIEvent& event) {
-  if (event.type == UIEVENT_TIMER) OnAnimationElapse(static_cast<int>(event.wParam));
+  if (event.type == UIEVENT_TIMER) {
+    // A frame places the layout and its page, whose size handlers may take the layout away.
+    CControlWatchUI watch(this);
+    OnAnimationElapse(static_cast<int>(event.wParam));
+    if (watch.HasLeft()) return;
+  }
   CContainerUI::DoEvent(event);
 }
 

@@ -83,7 +83,12 @@ void CUIAnimation::OnAnimationElapse(int animation_id) {
   if (!data) return;
   // Every callback may start or stop animations, which moves or frees records: the record is
   // looked up again after each one, and a run that was stopped (or replaced by a new run of the
-  // same id) is left alone from then on.
+  // same id) is left alone from then on. A callback may also delete the owner, and this engine
+  // with it: then nothing more is touched.
+  CControlWatchUI owner(owner_);
+  auto still_runs = [this, &owner, animation_id](unsigned serial) {
+    return owner.IsAlive() ? FindRun(animation_id, serial) : nullptr;
+  };
   const unsigned serial = data->serial;
   const int frame = data->current_frame;
   const int total = data->total_frame;
@@ -91,13 +96,13 @@ void CUIAnimation::OnAnimationElapse(int animation_id) {
     const bool first_loop = data->first_loop;
     data->first_loop = false;
     OnAnimationStart(animation_id, first_loop);
-    if (!FindRun(animation_id, serial)) return;
+    if (!still_runs(serial)) return;
   }
   OnAnimationStep(total, frame, animation_id);
-  if (!FindRun(animation_id, serial)) return;
+  if (!still_runs(serial)) return;
   if (frame >= total) {
     OnAnimationStop(animation_id);
-    data = FindRun(animation_id, serial);
+    data = still_runs(serial);
     if (!data) return;
     if (data->loop) {
       data->current_frame = 0;
@@ -106,7 +111,7 @@ void CUIAnimation::OnAnimationElapse(int animation_id) {
       return;
     }
   }
-  data = FindRun(animation_id, serial);
+  data = still_runs(serial);
   if (data) ++data->current_frame;
 }
 

@@ -83,7 +83,13 @@ void CEditUI::SetText(const wchar_t* text) {
   // Stored as given: the native window gets this very text, and the two must agree. The control
   // base would turn "{\n}" into a line feed, which a one-line edit cannot hold anyway.
   text_ = text != nullptr ? text : L"";
-  if (window_ != nullptr) ::SetWindowTextW(window_->GetHWND(), text_.GetData());
+  if (window_ != nullptr) {
+    // The native window reports the new text as a change: a "textchanged" handler may remove or
+    // delete this control, or end the window.
+    CControlWatchUI watch(this);
+    ::SetWindowTextW(window_->GetHWND(), text_.GetData());
+    if (watch.HasLeft()) return;
+  }
   Invalidate();
 }
 

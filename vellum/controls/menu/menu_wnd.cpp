@@ -145,8 +145,12 @@ LRESULT CMenuWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_CLOSE:
       if (owner_) {
-        ReturnItems();
+        // Taken before the items go back: their init handlers may delete the owner, whose end
+        // destroys this window and deletes this object.
         CControlWatchUI owner(owner_);
+        ReturnItems();
+        if (!self.IsAlive()) return 0;
+        if (owner_ == nullptr || !owner.IsAlive()) break;
         owner_->SetPos(owner_->GetPos(), true);
         if (!self.IsAlive()) return 0;
         if (owner_ != nullptr && owner.IsInWindow()) owner_->SetFocus();
@@ -335,17 +339,24 @@ void CMenuWnd::ReturnItems(bool rejoin) {
   // Lending is not leaving: only this window lets go of the items; the window of the item that
   // lent them keeps their names, groups and timers, and the list can never reach them again.
   if (layout_) layout_->HandBackRows();
-  // The borrowed ones are those still under the pop-up's list.
-  for (int i = 0; i < owner_->GetCount(); ++i) {
+  // The borrowed ones are those still under the pop-up's list. An item's init handler may delete
+  // the owner, which detaches this window (and, unless it is already being destroyed, destroys it
+  // and deletes this object): then the owner's items went with it.
+  CPaintManagerWatchUI self(&manager_);
+  for (int i = 0; owner_ != nullptr && i < owner_->GetCount(); ++i) {
     CControlUI* child = owner_->GetItemAt(i);
-    if (child && child->GetParent() != owner_) CContainerUI::TakeBackLent(child, owner_, rejoin);
+    if (!child || child->GetParent() == owner_) continue;
+    CContainerUI::TakeBackLent(child, owner_, rejoin);
+    if (self.IsDeleted()) return;
   }
 }
 
 void CMenuWnd::OnFinalMessage(HWND /*hwnd*/) {
   RemoveObserver();
+  if (owner_) ReturnItems();
+  // An item's init handler may have deleted the owner while the items went back: it detached this
+  // window then.
   if (owner_) {
-    ReturnItems();
     for (int i = 0; i < owner_->GetSubItemCount(); ++i) {
       CMenuElementUI* item = owner_->GetSubItemAt(i);
       item->SetOwner(owner_->GetParent());

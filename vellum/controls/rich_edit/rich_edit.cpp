@@ -353,7 +353,11 @@ CUIString CRichEditUI::GetText() const {
 void CRichEditUI::SetText(const wchar_t* text) {
   text_ = text != nullptr ? text : L"";
   if (host_ == nullptr) return;
+  // Selecting scrolls to the selection, which places the bars again and runs their size handlers:
+  // they may delete this control.
+  CControlWatchUI watch(this);
   SetSel(0, -1);
+  if (!watch.IsAlive()) return;
   ReplaceSel(text_.GetData(), false);
 }
 
@@ -433,13 +437,18 @@ void CRichEditUI::SendScroll(UINT message, WORD code) {
 void CRichEditUI::LineUp() { SendScroll(WM_VSCROLL, SB_LINEUP); }
 
 void CRichEditUI::LineDown() {
-  const CScrollBarUI* bar = GetVerticalScrollBar();
-  const int64_t before = bar != nullptr ? bar->GetScrollPos() : 0;
+  const CScrollBarUI* before_bar = GetVerticalScrollBar();
+  const int64_t before = before_bar != nullptr ? before_bar->GetScrollPos() : 0;
+  // The engine's scroll moves the bar, whose size handlers may delete this control, or the bar
+  // by turning it off.
+  CControlWatchUI watch(this);
   SendScroll(WM_VSCROLL, SB_LINEDOWN);
+  if (!watch.IsAlive()) return;
   // In plain-text mode the engine may leave the last partial line unreachable: keep the bar at
   // the end of its range then.
+  CScrollBarUI* bar = GetVerticalScrollBar();
   if (!rich_ && bar != nullptr && bar->GetScrollPos() <= before) {
-    GetVerticalScrollBar()->SetScrollPos(bar->GetScrollRange());
+    bar->SetScrollPos(bar->GetScrollRange());
   }
 }
 
@@ -455,26 +464,35 @@ void CRichEditUI::HomeLeft() { SendScroll(WM_HSCROLL, SB_LEFT); }
 void CRichEditUI::EndRight() { SendScroll(WM_HSCROLL, SB_RIGHT); }
 
 void CRichEditUI::SetScrollPos(SIZE pos, bool) {
-  CScrollBarUI* vertical = GetVerticalScrollBar();
-  CScrollBarUI* horizontal = GetHorizontalScrollBar();
+  // A bar given a new position is placed again, which runs its size handlers, and so does the
+  // engine's answer to the scroll: they may delete this control, or a bar by turning it off. The
+  // bars are asked for again after each step.
+  CControlWatchUI watch(this);
   int64_t old_y = 0;
   int64_t old_x = 0;
-  if (vertical != nullptr) {
+  if (CScrollBarUI* vertical = GetVerticalScrollBar()) {
     old_y = vertical->GetScrollPos();
     vertical->SetScrollPos(pos.cy);
+    if (!watch.IsAlive()) return;
   }
-  if (horizontal != nullptr) {
+  if (CScrollBarUI* horizontal = GetHorizontalScrollBar()) {
     old_x = horizontal->GetScrollPos();
     horizontal->SetScrollPos(pos.cx);
+    if (!watch.IsAlive()) return;
   }
+  CScrollBarUI* vertical = GetVerticalScrollBar();
   if (vertical != nullptr && vertical->GetScrollPos() != old_y) {
     const int64_t wanted = vertical->GetScrollPos();
     TxSendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(wanted)), 0, nullptr);
+    if (!watch.IsAlive()) return;
     // In plain-text mode the engine may pull a forward move back short of the end.
-    if (!rich_ && wanted > old_y && vertical->GetScrollPos() < wanted) {
+    vertical = GetVerticalScrollBar();
+    if (!rich_ && vertical != nullptr && wanted > old_y && vertical->GetScrollPos() < wanted) {
       vertical->SetScrollPos(wanted);
+      if (!watch.IsAlive()) return;
     }
   }
+  CScrollBarUI* horizontal = GetHorizontalScrollBar();
   if (horizontal != nullptr && horizontal->GetScrollPos() != old_x) {
     const int64_t wanted = horizontal->GetScrollPos();
     TxSendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(wanted)), 0, nullptr);

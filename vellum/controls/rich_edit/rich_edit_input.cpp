@@ -190,7 +190,13 @@ LRESULT CRichEditUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam, 
     handled = true;
     return 0;
   } else if (message == WM_COMMAND) {
-    if (IsFocused()) RunCommand(LOWORD(wParam));
+    if (IsFocused()) {
+      // A command that changes the text notifies from within the engine's call: a handler may
+      // remove or delete this control, or end the window.
+      CControlWatchUI watch(this);
+      RunCommand(LOWORD(wParam));
+      if (!watch.IsInWindow() || host_ == nullptr) return 0;
+    }
     mark_handled = false;
   } else if (message == WM_HELP) {
     mark_handled = false;
@@ -211,9 +217,11 @@ LRESULT CRichEditUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam, 
     }
     if (!PtInRect(&host_->GetClientRect(), point) || manager_->IsCaptured()) return 0;
     if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN) {
-      if (!manager_->IsNoActivate()) ::SetFocus(window);
-      // The focus change runs the handlers of the old focus and of this control.
+      // The window taking the focus runs the set-focus handlers of the control focused in it, and
+      // the focus change those of the old focus and of this control.
       CControlWatchUI watch(this);
+      if (!manager_->IsNoActivate()) ::SetFocus(window);
+      if (!watch.IsInWindow()) return 0;
       SetFocus();
       if (!watch.IsInWindow() || host_ == nullptr) return 0;
     }

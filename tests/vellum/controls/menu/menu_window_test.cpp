@@ -15,6 +15,7 @@
 #include "vellum/controls/menu/menu.h"
 #include "vellum/controls/menu/menu_observer.h"
 #include "vellum/controls/menu/menu_wnd.h"
+#include "vellum/core/base/ui_delegate.h"
 #include "vellum/core/base/ui_events.h"
 #include "vellum/core/manager/paint_manager.h"
 
@@ -518,6 +519,85 @@ TEST_F(MenuWindowTest, SubMenuDestroyedWithoutCloseOrLosingItsOwnerHandsTheItems
   PumpFor(80);
   EXPECT_TRUE(::IsWindow(menu));
   EXPECT_EQ(GetMenuObserver().GetReceivers().size(), 1u);
+}
+
+// A sub-item's init handler, run as the sub-menu hands the items back, may delete the item that
+// owns them: the owner's end closes the sub-menu, which then touches neither the owner nor itself,
+// whether it was closing (WM_CLOSE) or already being destroyed (its final message).
+TEST_F(MenuWindowTest, AHandedBackItemMayDeleteTheOwnerOfTheSubMenu) {
+  class DeleteOwner {
+   public:
+    DeleteOwner(CMenuUI* list, CMenuElementUI* owner, bool at_once)
+        : list_(list), owner_(owner), at_once_(at_once) {
+      owner->OnDestroy += CDelegate<DeleteOwner>(this, &DeleteOwner::OnOwnerDestroyed);
+    }
+    bool OnInit(void*) {
+      if (acted_) return true;
+      acted_ = true;
+      list_->SetDelayedDestroy(!at_once_);
+      EXPECT_TRUE(list_->Remove(owner_));
+      // A message box's loop: the deferred deletion runs in it.
+      if (!at_once_) WaitUntil([this] { return owner_died_; }, 2000);
+      list_->SetDelayedDestroy(true);
+      return true;
+    }
+    bool acted() const { return acted_; }
+    bool owner_died() const { return owner_died_; }
+
+   private:
+    bool OnOwnerDestroyed(void*) {
+      owner_died_ = true;
+      return true;
+    }
+    CMenuUI* list_;
+    CMenuElementUI* owner_;
+    bool at_once_;
+    bool acted_ = false;
+    bool owner_died_ = false;
+  };
+
+  const struct {
+    const char* name;
+    bool close;  // else destroyed without WM_CLOSE
+    bool at_once;
+  } cases[] = {{"closed, deleted at once", true, true},
+               {"closed, deleted after a nested loop", true, false},
+               {"destroyed, deleted at once", false, true},
+               {"destroyed, deleted after a nested loop", false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND menu = OpenRoot(POINT{300, 200});
+    ASSERT_NE(menu, nullptr);
+    CMenuElementUI* recent = Find(L"recent");
+    ASSERT_NE(recent, nullptr);
+    const int managers = CPaintManagerUI::GetPaintManagers().GetSize();
+    recent->CreateMenuWnd();
+    HWND sub = SubMenuWindow(recent);
+    ASSERT_NE(sub, nullptr);
+    PumpFor(50);
+    ASSERT_EQ(recent->GetSubItemAt(0)->GetManager(), &recent->GetMenuWnd()->GetManager());
+
+    // The first item handed back deletes the owner; the others would come after it.
+    DeleteOwner handler(root_->GetMenuRoot(), recent, c.at_once);
+    recent->GetSubItemAt(0)->OnInit += CDelegate<DeleteOwner>(&handler, &DeleteOwner::OnInit);
+    if (c.close) {
+      ::SendMessageW(sub, WM_CLOSE, 0, 0);
+    } else {
+      ::DestroyWindow(sub);
+    }
+    EXPECT_TRUE(handler.acted());
+    EXPECT_TRUE(handler.owner_died());
+    EXPECT_FALSE(::IsWindow(sub));
+    PumpFor(50);
+    // The sub-menu's end ran to its close: the object and its manager are gone.
+    EXPECT_EQ(CPaintManagerUI::GetPaintManagers().GetSize(), managers);
+    EXPECT_TRUE(::IsWindow(menu));
+    EXPECT_EQ(Find(L"recent"), nullptr);
+    EXPECT_EQ(GetMenuObserver().GetReceivers().size(), 1u);
+
+    GetMenuObserver().Broadcast(MENU_CLOSE_ALL, nullptr);
+    ASSERT_TRUE(WaitGone(menu));
+  }
 }
 
 TEST_F(MenuWindowTest, AChainThatMetTheRightEdgeKeepsOpeningToTheLeft) {
