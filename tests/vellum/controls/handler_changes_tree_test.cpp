@@ -18,6 +18,7 @@
 
 #include "tests/support/ui_input.h"
 #include "tests/vellum/support/deleting_handler.h"
+#include "tests/vellum/support/host_window.h"
 #include "vellum/controls/activex/web_browser.h"
 #include "vellum/controls/color_palette/color_palette.h"
 #include "vellum/controls/combo/combo.h"
@@ -48,38 +49,11 @@ using namespace Vellum;
 using testing_support::Poisoned;
 using testing_support::PumpFor;
 using testing_support::WaitUntil;
+using testing_support::HostWindow;
+using testing_support::HostWindowBase;
+using testing_support::OpenWindow;
+using testing_support::Paint;
 
-// A framework window that deletes itself, and its manager, when it is destroyed, as program
-// windows do; its memory is poisoned and kept, like the controls'.
-class HostWindowBase : public WindowImplBase {
- public:
-  const wchar_t* GetWindowClassName() const override { return L"VellumHandlerChangesTreeTest"; }
-  const wchar_t* GetSkinFile() override { return L"<Window><VerticalLayout/></Window>"; }
-  void OnFinalMessage(HWND hwnd) override {
-    WindowImplBase::OnFinalMessage(hwnd);
-    delete this;
-  }
-  CContainerUI* Root() {
-    return static_cast<CContainerUI*>(GetPaintManager().GetRoot()->GetInterface(L"Container"));
-  }
-};
-using HostWindow = Poisoned<HostWindowBase>;
-
-HostWindow* OpenWindow(int x) {
-  auto* window = new HostWindow();
-  if (window->Create(nullptr, L"host", WS_POPUP | WS_VISIBLE, 0, x, 40, 320, 260) == nullptr) {
-    delete window;
-    return nullptr;
-  }
-  ::SetForegroundWindow(window->GetHWND());
-  WaitUntil([&] { return ::GetForegroundWindow() == window->GetHWND(); }, 2000);
-  return window;
-}
-
-void Paint(HWND hwnd) {
-  ::RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  PumpFor(10);
-}
 
 LPARAM CentreOf(CControlUI* control) {
   const RECT pos = control->GetPos();

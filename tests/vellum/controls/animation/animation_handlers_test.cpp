@@ -12,6 +12,7 @@
 
 #include "tests/support/ui_input.h"
 #include "tests/vellum/support/deleting_handler.h"
+#include "tests/vellum/support/host_window.h"
 #include "vellum/controls/animation/animation_tab_layout.h"
 #include "vellum/core/base/ui_delegate.h"
 #include "vellum/core/base_controls/button.h"
@@ -24,41 +25,14 @@ using namespace Vellum;
 using testing_support::Poisoned;
 using testing_support::PumpFor;
 using testing_support::WaitUntil;
+using testing_support::HostWindow;
+using testing_support::HostWindowBase;
+using testing_support::OpenWindow;
+using testing_support::Paint;
 
-// A framework window that deletes itself, and its manager, when it is destroyed, as program
-// windows do.
-class HostWindowBase : public WindowImplBase {
- public:
-  const wchar_t* GetWindowClassName() const override { return L"VellumAnimationHandlersTest"; }
-  const wchar_t* GetSkinFile() override { return L"<Window><VerticalLayout/></Window>"; }
-  void OnFinalMessage(HWND hwnd) override {
-    WindowImplBase::OnFinalMessage(hwnd);
-    delete this;
-  }
-  CContainerUI* Root() {
-    return static_cast<CContainerUI*>(GetPaintManager().GetRoot()->GetInterface(L"Container"));
-  }
-};
-using HostWindow = Poisoned<HostWindowBase>;
 using Tabs = Poisoned<CAnimationTabLayoutUI>;
 using Page = Poisoned<CVerticalLayoutUI>;
 using Button = Poisoned<CButtonUI>;
-
-HostWindow* OpenWindow(int x) {
-  auto* window = new HostWindow();
-  if (window->Create(nullptr, L"host", WS_POPUP | WS_VISIBLE, 0, x, 40, 320, 260) == nullptr) {
-    delete window;
-    return nullptr;
-  }
-  ::SetForegroundWindow(window->GetHWND());
-  WaitUntil([&] { return ::GetForegroundWindow() == window->GetHWND(); }, 2000);
-  return window;
-}
-
-void Paint(HWND hwnd) {
-  ::RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  PumpFor(10);
-}
 
 enum class Action {
   kRemoveKept,

@@ -16,6 +16,7 @@
 
 #include "tests/support/ui_input.h"
 #include "tests/vellum/support/deleting_handler.h"
+#include "tests/vellum/support/host_window.h"
 #include "vellum/controls/tree/tree_node.h"
 #include "vellum/controls/tree/tree_view.h"
 #include "vellum/core/base/ui_delegate.h"
@@ -30,21 +31,9 @@ using namespace Vellum;
 using testing_support::Poisoned;
 using testing_support::PumpFor;
 using testing_support::WaitUntil;
+using testing_support::HostWindow;
+using testing_support::HostWindowBase;
 
-// A framework window that deletes itself, and its manager with the whole tree, when destroyed.
-class HostWindowBase : public WindowImplBase {
- public:
-  const wchar_t* GetWindowClassName() const override { return L"VellumTreeHandlersTest"; }
-  const wchar_t* GetSkinFile() override { return L"<Window><VerticalLayout/></Window>"; }
-  void OnFinalMessage(HWND hwnd) override {
-    WindowImplBase::OnFinalMessage(hwnd);
-    delete this;
-  }
-  CContainerUI* Root() {
-    return static_cast<CContainerUI*>(GetPaintManager().GetRoot()->GetInterface(L"Container"));
-  }
-};
-using HostWindow = Poisoned<HostWindowBase>;
 using Node = Poisoned<CTreeNodeUI>;
 using View = Poisoned<CTreeViewUI>;
 
