@@ -34,61 +34,14 @@ using Tabs = Poisoned<CAnimationTabLayoutUI>;
 using Page = Poisoned<CVerticalLayoutUI>;
 using Button = Poisoned<CButtonUI>;
 
-enum class Action {
-  kRemoveKept,
-  kRemoveDelayedThenNestedLoop,
-  kRemoveAtOnce,
-  kMoveToOtherWindow,
-  kDestroyWindow,
-};
-
-const char* NameOf(Action action) {
-  static const char* const kNames[] = {"RemoveKept", "RemoveDelayedThenNestedLoop", "RemoveAtOnce",
-                                       "MoveToOtherWindow", "DestroyWindow"};
-  return kNames[static_cast<int>(action)];
-}
+using Action = testing_support::HandlerAction;
+using testing_support::NameOf;
 
 // What the application's handler does, once, to the layout (a child of its window's root).
-class Script : public INotifyUI {
+class Script : public INotifyUI, public testing_support::HandlerScript {
  public:
   Script(Action action, CControlUI* subject, HostWindow* other)
-      : action_(action), subject_(subject), other_(other) {
-    subject->OnDestroy += CDelegate<Script>(this, &Script::OnSubjectDestroyed);
-  }
-
-  void Act() {
-    if (acted_) return;
-    acted_ = true;
-    auto* holder = static_cast<CContainerUI*>(subject_->GetParent());
-    switch (action_) {
-      case Action::kRemoveKept:
-      case Action::kMoveToOtherWindow:
-        holder->SetAutoDestroy(false);
-        ASSERT_TRUE(holder->Remove(subject_));
-        holder->SetAutoDestroy(true);
-        if (action_ == Action::kMoveToOtherWindow) {
-          ASSERT_TRUE(other_->Root()->Add(subject_));
-        } else {
-          kept_ = subject_;
-        }
-        break;
-      case Action::kRemoveDelayedThenNestedLoop:
-        ASSERT_TRUE(holder->Remove(subject_));
-        // A message box's loop: the deferred deletion runs in it.
-        WaitUntil([this] { return subject_died_; }, 2000);
-        EXPECT_TRUE(subject_died_);
-        break;
-      case Action::kRemoveAtOnce:
-        holder->SetDelayedDestroy(false);
-        ASSERT_TRUE(holder->Remove(subject_));
-        EXPECT_TRUE(subject_died_);
-        holder->SetDelayedDestroy(true);
-        break;
-      case Action::kDestroyWindow:
-        ::DestroyWindow(subject_->GetManager()->GetPaintWindow());
-        break;
-    }
-  }
+      : HandlerScript(action, subject, other) {}
 
   // Acts on the notification of that type from that sender.
   void ActOnNotification(const wchar_t* type, CControlUI* sender) {
@@ -106,25 +59,10 @@ class Script : public INotifyUI {
     return true;
   }
 
-  bool acted() const { return acted_; }
-  bool subject_died() const { return subject_died_; }
-  CControlUI* kept() const { return kept_; }
-
  private:
-  bool OnSubjectDestroyed(void*) {
-    subject_died_ = true;
-    return true;
-  }
-
-  Action action_;
-  CControlUI* subject_;
-  HostWindow* other_;
   const wchar_t* notification_ = L"";
   CControlUI* sender_ = nullptr;
   int size_calls_left_ = 0;
-  bool acted_ = false;
-  bool subject_died_ = false;
-  CControlUI* kept_ = nullptr;
 };
 
 // Where the handler runs.

@@ -29,85 +29,19 @@ using testing_support::Paint;
 
 using Edit = Poisoned<CEditUI>;
 
-enum class Action {
-  kRemoveKept,
-  kRemoveDelayedThenNestedLoop,
-  kRemoveAtOnce,
-  kMoveToOtherWindow,
-  kDestroyWindow,
-};
+using Action = testing_support::HandlerAction;
+using testing_support::NameOf;
 
-const char* NameOf(Action action) {
-  static const char* const kNames[] = {"RemoveKept", "RemoveDelayedThenNestedLoop", "RemoveAtOnce",
-                                       "MoveToOtherWindow", "DestroyWindow"};
-  return kNames[static_cast<int>(action)];
-}
-
-// What the application's handler does, once, to the edit (a child of its window's root).
-class Script : public INotifyUI {
+// What the application's handler does, once, to the edit (a child of its window's root), once
+// armed.
+class Script : public INotifyUI, public testing_support::HandlerScript {
  public:
   Script(Action action, CControlUI* subject, HostWindow* other)
-      : action_(action), subject_(subject), other_(other) {
-    subject->OnDestroy += CDelegate<Script>(this, &Script::OnSubjectDestroyed);
-  }
-
-  void Act() {
-    if (acted_ || !armed_) return;
-    acted_ = true;
-    auto* holder = static_cast<CContainerUI*>(subject_->GetParent());
-    switch (action_) {
-      case Action::kRemoveKept:
-      case Action::kMoveToOtherWindow:
-        holder->SetAutoDestroy(false);
-        ASSERT_TRUE(holder->Remove(subject_));
-        holder->SetAutoDestroy(true);
-        if (action_ == Action::kMoveToOtherWindow) {
-          ASSERT_TRUE(other_->Root()->Add(subject_));
-        } else {
-          kept_ = subject_;
-        }
-        break;
-      case Action::kRemoveDelayedThenNestedLoop:
-        ASSERT_TRUE(holder->Remove(subject_));
-        // A message box's loop: the deferred deletion runs in it.
-        WaitUntil([this] { return subject_died_; }, 2000);
-        EXPECT_TRUE(subject_died_);
-        break;
-      case Action::kRemoveAtOnce:
-        holder->SetDelayedDestroy(false);
-        ASSERT_TRUE(holder->Remove(subject_));
-        EXPECT_TRUE(subject_died_);
-        holder->SetDelayedDestroy(true);
-        break;
-      case Action::kDestroyWindow:
-        ::DestroyWindow(subject_->GetManager()->GetPaintWindow());
-        break;
-    }
-  }
-
-  void Arm() { armed_ = true; }
+      : HandlerScript(action, subject, other, false) {}
   // "textchanged" of the edit.
   void Notify(TUINotification& msg) override {
-    if (msg.type == L"textchanged" && msg.sender == subject_) Act();
+    if (msg.type == L"textchanged" && msg.sender == subject()) Act();
   }
-
-  bool acted() const { return acted_; }
-  bool subject_died() const { return subject_died_; }
-  CControlUI* kept() const { return kept_; }
-
- private:
-  bool OnSubjectDestroyed(void*) {
-    subject_died_ = true;
-    return true;
-  }
-
-  Action action_;
-  CControlUI* subject_;
-  HostWindow* other_;
-  bool armed_ = false;
-  bool acted_ = false;
-  bool subject_died_ = false;
-  CControlUI* kept_ = nullptr;
 };
 
 class EditHandlersTest : public testing::TestWithParam<Action> {
