@@ -1764,3 +1764,29 @@ TEST(HandlerChangesTree, CoreCallOutsWhoseHandlerDeletesTheirSubjectGoNoFurther)
 }
 
 }  // namespace
+
+namespace {
+
+// A box hidden while its first child has the focus: that child's kill-focus handler takes it out
+// (kept or deleted at once); the children after it are hidden all the same.
+TEST_F(InOneWindow, AChildTakenOutAsItsBoxIsHiddenSkipsNoSibling) {
+  for (const bool delete_at_once : {false, true}) {
+    SCOPED_TRACE(delete_at_once ? "deleted at once" : "kept");
+    auto* box = Place(root, new CVerticalLayoutUI(), 90);
+    auto* first = Place(box, new CButtonUI(), 30);
+    CControlUI* rest[] = {Place(box, new CButtonUI(), 30), Place(box, new CButtonUI(), 30)};
+    Paint(hwnd);
+    first->SetFocus();
+    box->SetAutoDestroy(delete_at_once);
+    ActOnNotification handler(L"killfocus", box, first, hwnd);
+    window->GetPaintManager().AddNotifier(&handler);
+    box->SetVisible(false);
+    window->GetPaintManager().RemoveNotifier(&handler);
+    EXPECT_TRUE(handler.acted);
+    for (CControlUI* sibling : rest) EXPECT_FALSE(sibling->IsVisible());
+    if (!delete_at_once) delete first;
+    root->Remove(box);
+  }
+}
+
+}  // namespace

@@ -303,9 +303,17 @@ void CContainerUI::SetVisible(bool visible) {
 
 void CContainerUI::PassVisibilityOn(const CControlWatchUI& watch) {
   // A child that loses the focus here tells the application, whose handler may delete this
-  // container.
-  for (int i = 0; watch.IsAlive() && i < items_.GetSize(); ++i) {
-    static_cast<CControlUI*>(items_[i])->SetInheritedVisible(IsVisible());
+  // container, or take children out or put others in: the walk goes through the children it
+  // began with that are still here (one taken out may be deleted), and those put in meanwhile
+  // took the visibility as they joined.
+  std::vector<CControlUI*> children;
+  children.reserve(static_cast<size_t>(items_.GetSize()));
+  for (int i = 0; i < items_.GetSize(); ++i) children.push_back(static_cast<CControlUI*>(items_[i]));
+  const unsigned version = children_version_;
+  for (CControlUI* child : children) {
+    if (!watch.IsAlive()) return;
+    if (children_version_ != version && items_.Find(child) < 0) continue;
+    child->SetInheritedVisible(IsVisible());
   }
 }
 
