@@ -305,7 +305,8 @@ void CContainerUI::PassVisibilityOn(const CControlWatchUI& watch) {
   // A child that loses the focus here tells the application, whose handler may delete this
   // container, or take children out or put others in: the walk goes through the children it
   // began with that are still here (one taken out may be deleted), and those put in meanwhile
-  // took the visibility as they joined.
+  // took the visibility as they joined. The caller's own change may have deleted it already.
+  if (!watch.IsAlive()) return;
   std::vector<CControlUI*> children;
   children.reserve(static_cast<size_t>(items_.GetSize()));
   for (int i = 0; i < items_.GetSize(); ++i) children.push_back(static_cast<CControlUI*>(items_[i]));
