@@ -167,20 +167,28 @@ bool CComboUI::AddAt(CControlUI* control, int index) {
     row->SetOwner(this);
     row->SetIndex(index);
   }
-  if (drop_down_) drop_down_->JoinRow(control, index);
   RenumberRows(index + 1);
   if (cur_sel_ >= index) ++cur_sel_;
+  // Last: the row's init handlers run in the drop-down's window, and may delete the combo.
+  if (drop_down_) drop_down_->JoinRow(control, index);
   return true;
 }
 
 bool CComboUI::Remove(CControlUI* control) {
+  if (GetItemIndex(control) < 0) return false;
+  CControlWatchUI watch(this);
+  if (drop_down_) {
+    // Out of an open drop-down before it is freed. Placed at home again, the row runs its size
+    // handlers, which may delete the combo or take the row out themselves.
+    CControlWatchUI row(control);
+    drop_down_->ReturnRow(control);
+    if (!watch.IsAlive()) return false;
+    if (!row.IsAlive() || GetItemIndex(control) < 0) return true;
+  }
+  // Looked up again: the handlers may have added or moved rows.
   const int index = GetItemIndex(control);
-  if (index < 0) return false;
-  // Out of an open drop-down before it is freed.
-  if (drop_down_) drop_down_->ReturnRow(control);
   LetRowGo(control, this);
   // A row deleted at once runs its "destroy" handlers, which may delete the combo.
-  CControlWatchUI watch(this);
   if (!CContainerUI::Remove(control)) return false;
   if (!watch.IsAlive()) return true;
   RenumberRows(index);
@@ -200,12 +208,29 @@ bool CComboUI::RemoveAt(int index) {
 }
 
 void CComboUI::RemoveAll() {
+  if (!ReturnLentRows()) return;
   cur_sel_ = -1;
-  for (int i = GetCount() - 1; i >= 0; --i) {
-    if (drop_down_) drop_down_->ReturnRow(GetItemAt(i));
-    LetRowGo(GetItemAt(i), this);
-  }
+  for (int i = 0; i < GetCount(); ++i) LetRowGo(GetItemAt(i), this);
   CContainerUI::RemoveAll();
+}
+
+bool CComboUI::ReturnLentRows() {
+  CControlWatchUI watch(this);
+  // Each row placed at home runs its size handlers, which may delete the combo or add, remove or
+  // move rows: after a change the rows are looked through again from the end, so that none the
+  // drop-down still shows is freed under it.
+  for (int i = GetCount() - 1; i >= 0 && drop_down_ != nullptr;) {
+    CControlUI* row = GetItemAt(i);
+    if (row->GetParent() == this) {
+      --i;
+      continue;
+    }
+    const int count = GetCount();
+    drop_down_->ReturnRow(row);
+    if (!watch.IsAlive()) return false;
+    i = (GetCount() == count && GetItemAt(i) == row) ? i - 1 : GetCount() - 1;
+  }
+  return true;
 }
 
 bool CComboUI::SetItemIndex(CControlUI* control, int index) {
@@ -270,8 +295,13 @@ void CComboUI::DoEvent(TUIEvent& event) {
       break;
     case UIEVENT_BUTTONDOWN:
       if (IsEnabled()) {
+        // The drop-down's handlers may delete the combo, move it or end its window; and a
+        // drop-down they closed again, or that could not open, leaves nothing pushed.
+        CControlWatchUI watch(this);
         Activate();
-        button_state_ |= UICOMBO_STATE_PUSHED | UICOMBO_STATE_PRESSED;
+        if (watch.HasLeft()) return;
+        button_state_ |= UICOMBO_STATE_PRESSED;
+        if (drop_down_) button_state_ |= UICOMBO_STATE_PUSHED;
       }
       return;
     case UIEVENT_BUTTONUP:

@@ -89,6 +89,9 @@ class CComboUI : public CContainerUI, public IListOwnerUI {
   void OnDropDownGone();
   // Closes an open drop-down now: the rows come back, and the window no longer talks to the combo.
   void CloseDropDownNow();
+  // Every row an open drop-down shows comes home, the drop-down staying open; false when the
+  // rows' size handlers deleted the combo meanwhile.
+  bool ReturnLentRows();
 
   CComboWnd* drop_down_ = nullptr;
   int cur_sel_ = -1;

@@ -252,7 +252,10 @@ LRESULT CComboWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       } else if (wParam == VK_ESCAPE) {
         owner_->SelectItem(old_sel_, true);
         if (!self.IsAlive()) return 0;
+        // The rows placed by the scroll run their size handlers, which may delete the combo and
+        // this window with it.
         EnsureVisible(old_sel_);
+        if (!self.IsAlive()) return 0;
         PostMessage(WM_KILLFOCUS);
       } else {
         TUIEvent event;

@@ -47,7 +47,9 @@ class CComboWnd final : public CWindowWnd, public INotifyUI {
   // is leaving its window or dying) they are only attached to it again.
   void ReturnRows(bool rejoin = true);
   // Rows the combo gains, loses or moves while the window is open join, leave or move in its
-  // layout at once, so that the layout never holds a row the combo no longer has.
+  // layout at once, so that the layout never holds a row the combo no longer has. A row joining
+  // runs its init handlers and one leaving its size handlers, last: afterwards the combo, this
+  // window and the row may be gone.
   void JoinRow(CControlUI* row, int index);
   void ReturnRow(CControlUI* row);
   void MoveRow(CControlUI* row, int index);

@@ -523,13 +523,24 @@ bool CListUI::SelectItem(int index, bool take_focus) {
   const int previous = selection_.Current();
   selection_.SetCurrent(index);
   selection_.Add(index);
-  EnsureVisible(index);
-  if (take_focus) {
-    control->SetFocus();
-    if (watch.HasLeft()) return true;
-  }
-  if (previous != index) NotifyItemSelect(index, 0);
+  const int now = ShowSelectedRow(control, index, take_focus);
+  if (now >= 0 && previous != index) NotifyItemSelect(now, 0);
   return true;
+}
+
+int CListUI::ShowSelectedRow(CControlUI* control, int index, bool take_focus) {
+  CControlWatchUI watch(this);
+  CControlWatchUI row(control);
+  auto where = [&] {
+    if (watch.HasLeft() || !row.IsAlive()) return -1;
+    const int now = body_->GetItemIndex(control);
+    return now >= 0 && selection_.Contains(now) ? now : -1;
+  };
+  EnsureVisible(index);
+  const int now = where();
+  if (now < 0 || !take_focus) return now;
+  control->SetFocus();
+  return where();
 }
 
 bool CListUI::SelectMultiItem(int index, bool take_focus) {
@@ -544,21 +555,14 @@ bool CListUI::SelectMultiItem(int index, bool take_focus) {
   if (!IsSelectableRow(index)) return false;
   IListItemUI* row = RowAt(index);
   CControlUI* control = body_->GetItemAt(index);
-  // The focus handlers may remove or delete the list before it tells of the selection.
-  CControlWatchUI watch(this);
-  auto focus = [&] {
-    if (take_focus) control->SetFocus();
-    return !watch.HasLeft();
-  };
 
   if (IsKeyDown(VK_CONTROL)) {
     if (!selection_.Contains(index)) {
       if (!row->SelectMulti(true)) return false;
       selection_.SetCurrent(index);
       selection_.Add(index);
-      EnsureVisible(index);
-      if (!focus()) return true;
-      NotifyItemSelect(index, 0);
+      const int now = ShowSelectedRow(control, index, take_focus);
+      if (now >= 0) NotifyItemSelect(now, 0);
     } else {
       if (!row->SelectMulti(false)) return false;
       if (selection_.Current() == index) selection_.SetCurrent(-1);
@@ -575,17 +579,15 @@ bool CListUI::SelectMultiItem(int index, bool take_focus) {
       if (RowAt(i)->SelectMulti(true)) selection_.Add(i);
     }
     selection_.SetCurrent(index);
-    EnsureVisible(index);
-    if (!focus()) return true;
-    NotifyItemSelect(index, anchor);
+    const int now = ShowSelectedRow(control, index, take_focus);
+    if (now >= 0) NotifyItemSelect(now, anchor);
     return true;
   }
   if (!row->SelectMulti(true)) return false;
   selection_.SetCurrent(index);
   selection_.Add(index);
-  EnsureVisible(index);
-  if (!focus()) return true;
-  NotifyItemSelect(index, 0);
+  const int now = ShowSelectedRow(control, index, take_focus);
+  if (now >= 0) NotifyItemSelect(now, 0);
   return true;
 }
 

@@ -156,6 +156,12 @@ class CListUI : public CVerticalLayoutUI, public IListUI {
     if (known >= stale_from_) BringRowNumbersUpToDate();
   }
   void NotifyItemSelect(int wParam, int lParam);
+  // The row just selected at index is scrolled into sight and, when asked, given the focus. Both
+  // run the application's code (the size handlers of the rows placed, the focus handlers), which
+  // may remove, move or delete the row or the list, or end the window. Returns where the row is
+  // now; -1 when the list left its window or no longer holds the row selected, whoever changed
+  // that having told of it.
+  int ShowSelectedRow(CControlUI* control, int index, bool take_focus);
   bool IsHeaderItem(CControlUI* control) const;
 
   bool scroll_select_ = false;

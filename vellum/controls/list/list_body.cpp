@@ -355,11 +355,12 @@ void CListBodyUI::SetPos(RECT rect, bool invalidate) {
   if (placing_in_sight_) {
     FindRowsInSight(&sight_first_, &sight_end_);
     for (int i = sight_first_; i < sight_end_; ++i) {
-      if (!PlaceRow(i)) return;
+      if (!RecordNamesRow(i) || !PlaceRow(i)) return;
     }
     MarkRowsUnchanged();
   } else {
     for (int i = 0; i < count; ++i) {
+      if (!RecordNamesRow(i)) return;
       const TRowRecord& record = rows_[i];
       if (record.kind == TRowRecord::kFloat) {
         if (!PlaceFloating(i)) return;
@@ -698,15 +699,19 @@ CControlUI* CListBodyUI::FindControl(FINDCONTROLPROC proc, LPVOID data, UINT fla
 
 void CListBodyUI::SetScrollPos(SIZE pos, bool /*notify*/) {
   const SIZE old = GetScrollPos();
+  // A bar given a new position is placed again, which runs its size handlers: they may delete
+  // this body with its list, or the bar by turning it off.
+  CControlWatchUI self(this);
   if (vertical_scroll_bar_) vertical_scroll_bar_->SetScrollPos(pos.cy);
+  if (!self.IsAlive()) return;
   if (horizontal_scroll_bar_) horizontal_scroll_bar_->SetScrollPos(pos.cx);
+  if (!self.IsAlive()) return;
   const SIZE now = GetScrollPos();
   const SIZE moved{-(now.cx - old.cx), -(now.cy - old.cy)};
   if (moved.cx == 0 && moved.cy == 0) return;
 
   if (placing_in_sight_ && !RowsUnchanged()) {
     // The record of the rows is older than the rows: they are laid out again at the new position.
-    CControlWatchUI self(this);
     SetPos(item_rect_, false);
     if (!self.IsAlive()) return;
   } else if (placing_in_sight_) {
@@ -717,6 +722,7 @@ void CListBodyUI::SetScrollPos(SIZE pos, bool /*notify*/) {
     int end = 0;
     FindRowsInSight(&first, &end);
     for (int i = first; i < end; ++i) {
+      if (!RecordNamesRow(i)) return;
       if (rows_[i].control->IsVisible() && !PlaceRow(i)) return;
     }
     sight_first_ = first;
@@ -741,7 +747,8 @@ void CListBodyUI::SetScrollPos(SIZE pos, bool /*notify*/) {
   if (hidden) {
     for (int i = 0; i < header->GetCount(); ++i) header->GetItemAt(i)->SetInheritedVisible(true);
   }
-  for (int i = 0; i < info->column_count; ++i) {
+  // The items' size handlers may take items out of the header.
+  for (int i = 0; i < info->column_count && i < header->GetCount(); ++i) {
     CControlUI* item = header->GetItemAt(i);
     if (!item->IsVisible() || item->IsFloat()) continue;
     RECT pos = item->GetPos();

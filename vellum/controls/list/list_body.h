@@ -129,6 +129,12 @@ class CListBodyUI : public CVerticalLayoutUI {
   // Places the row of the last layout at index for the current scroll position; false when the
   // row's size handlers deleted this body.
   bool PlaceRow(int index);
+  // Whether the record at index still names the body's row there. A size handler of a row placed
+  // may take rows out (deleting them), put rows in or move them: the records are then out of step,
+  // and the placing stops, leaving the rows to the layout that change asked for.
+  bool RecordNamesRow(int index) const {
+    return index < items_.GetSize() && items_[index] == rows_[index].control;
+  }
   // The rows of the last layout that reach into the content area at the current scroll position.
   void FindRowsInSight(int* first, int* end);
   // While only the rows in sight are placed, the rows a paint meets are found in the records.

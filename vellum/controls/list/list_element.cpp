@@ -54,11 +54,11 @@ void InvalidateVisiblePart(CControlUI* row) {
 
 // The selection rules of a row, shared by the plain rows and the container row, which differ only in
 // their base class.
-bool SelectRow(CControlUI* row, IListOwnerUI* owner, int index, bool* selected, bool select) {
+bool SelectRow(CControlUI* row, IListItemUI* item, bool* selected, bool select) {
   if (!row->IsEnabled()) return false;
-  if (owner) {
+  if (IListOwnerUI* owner = item->GetOwner()) {
     CControlWatchUI watch(row);
-    owner->UnSelectItem(index, true);
+    owner->UnSelectItem(item->GetIndex(), true);
     // The owner's "itemselect" for the others may have removed or deleted this row.
     if (watch.HasLeft()) return false;
   }
@@ -67,6 +67,10 @@ bool SelectRow(CControlUI* row, IListOwnerUI* owner, int index, bool* selected, 
   // Repainted first: the owner's "itemselect" handlers may remove the row, and nothing touches it
   // after the owner is told.
   InvalidateVisiblePart(row);
+  // Asked again: those handlers may also have moved the row, within its list or to another one
+  // (deleting the list it left).
+  IListOwnerUI* const owner = item->GetOwner();
+  const int index = item->GetIndex();
   if (owner) {
     if (select) {
       owner->SelectItem(index, false);
@@ -106,7 +110,8 @@ bool HandleRowMouse(CControlUI* row, IListItemUI* item, IListOwnerUI* owner, UIN
   CPaintManagerUI* manager = row->GetManager();
   auto select_step = [&] {
     if (IsKeyDown(VK_CONTROL) || IsKeyDown(VK_SHIFT)) {
-      if (owner) owner->SelectMultiItem(item->GetIndex(), false);
+      // Asked again: a "buttondown" handler may have moved the row to another list.
+      if (IListOwnerUI* now = item->GetOwner()) now->SelectMultiItem(item->GetIndex(), false);
     } else {
       item->Select(true);
     }
@@ -324,7 +329,7 @@ bool CListElementUI::IsExpanded() const { return false; }
 bool CListElementUI::Expand(bool /*expand*/) { return false; }
 
 bool CListElementUI::Select(bool select) {
-  return SelectRow(this, owner_, GetIndex(), &selected_, select);
+  return SelectRow(this, this, &selected_, select);
 }
 
 bool CListElementUI::SelectMulti(bool select) { return SelectRowMulti(this, &selected_, select); }
@@ -618,7 +623,7 @@ bool CListContainerElementUI::IsExpanded() const { return false; }
 bool CListContainerElementUI::Expand(bool /*expand*/) { return false; }
 
 bool CListContainerElementUI::Select(bool select) {
-  return SelectRow(this, owner_, GetIndex(), &selected_, select);
+  return SelectRow(this, this, &selected_, select);
 }
 
 bool CListContainerElementUI::SelectMulti(bool select) { return SelectRowMulti(this, &selected_, select); }

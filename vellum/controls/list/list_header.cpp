@@ -88,8 +88,11 @@ void CListHeaderUI::SetPos(RECT rect, bool invalidate) {
 
   std::vector<THeaderColumn> columns;
   columns.reserve(static_cast<size_t>(items_.GetSize()));
+  std::vector<CControlUI*> items;
+  items.reserve(static_cast<size_t>(items_.GetSize()));
   for (int i = 0; i < items_.GetSize(); ++i) {
     auto* item = static_cast<CControlUI*>(items_[i]);
+    items.push_back(item);
     THeaderColumn column;
     column.visible = item->IsVisible();
     column.floating = item->IsFloat();
@@ -122,8 +125,11 @@ void CListHeaderUI::SetPos(RECT rect, bool invalidate) {
   const std::vector<int> widths = HeaderColumnWidths(columns, space);
 
   int x = content.left;
-  for (int i = 0; i < items_.GetSize(); ++i) {
-    auto* item = static_cast<CControlUI*>(items_[i]);
+  for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+    // The items' size handlers may add, remove or move items: the widths are those of the items
+    // measured, and the layout their change asked for places the others.
+    if (i >= items_.GetSize() || items_[i] != items[i]) return;
+    CControlUI* item = items[i];
     if (!item->IsVisible()) continue;
     if (item->IsFloat()) {
       if (!PlaceFloating(i)) return;

@@ -144,7 +144,8 @@ bool CListExUI::HideCombo() {
   return watch.IsAlive();
 }
 
-void CListExUI::PlaceFloating(CControlUI* control, const RECT& rect) {
+bool CListExUI::PlaceFloating(CControlUI* control, const RECT& rect) {
+  CControlWatchUI watch(this);
   // Fixed geometry is kept as written for 96 DPI; the cell is in device pixels.
   CDpiScaler* scaler = manager_ ? manager_->GetDpiScaler() : nullptr;
   auto unscale = [scaler](int value) { return scaler ? scaler->Unscale(value) : value; };
@@ -152,13 +153,14 @@ void CListExUI::PlaceFloating(CControlUI* control, const RECT& rect) {
   control->SetFixedWidth(unscale(rect.right - rect.left));
   control->SetFixedHeight(unscale(rect.bottom - rect.top));
   control->SetVisible(true);
+  if (!watch.IsAlive()) return false;
   // Placed now where the list's next layout puts it too, so an open drop-down is not closed by a
   // one-pixel move when the scale rounds.
   const SIZE xy = control->GetFixedXY();
   const RECT pos{item_rect_.left + xy.cx, item_rect_.top + xy.cy,
                  item_rect_.left + xy.cx + control->GetFixedWidth(),
                  item_rect_.top + xy.cy + control->GetFixedHeight()};
-  PlaceChild(control, pos, true);
+  return PlaceChild(control, pos, true);
 }
 
 void CListExUI::ForgetCell() {
@@ -187,12 +189,15 @@ bool CListExUI::EndCellEdit() {
 bool CListExUI::OfferCell(int row, int column, const RECT& rect, const wchar_t* text) {
   // A cell still open in the edit keeps its text before the edit takes another one.
   if (!EndCellEdit()) return false;
+  // Opening an editor runs the application's code (the editor's size, text and focus handlers,
+  // the combo callback, the "destroy" handlers of the choices dropped), which may delete the list.
+  CControlWatchUI watch(this);
   if (row >= 0 && column >= 0 && IsColumnEditable(column)) {
     if (!GetEditUI()) return false;
     edit_row_ = row;
     edit_column_ = column;
     cell_editor_ = ECellEditor::kEdit;
-    PlaceFloating(edit_, rect);
+    if (!PlaceFloating(edit_, rect)) return false;
     // The text is centred by padding: the edit is a single line as tall as the cell.
     int text_height = 0;
     if (manager_) {
@@ -209,26 +214,25 @@ bool CListExUI::OfferCell(int row, int column, const RECT& rect, const wchar_t* 
     if (scaler) top = scaler->Unscale(top);
     edit_->SetTextPadding(RECT{2, top, 2, 0});
     edit_->SetText(text);
-    CControlWatchUI watch(this);
+    if (!watch.IsAlive()) return false;
     edit_->SetFocus();
     return watch.IsAlive();
   }
   if (row >= 0 && column >= 0 && IsColumnComboEnabled(column)) {
     if (!GetComboBoxUI()) return false;
     combo_->RemoveAll();
+    if (!watch.IsAlive()) return false;
     edit_row_ = row;
     edit_column_ = column;
     cell_editor_ = ECellEditor::kCombo;
     combo_->SetText(text);
     if (combo_callback_) {
-      CControlWatchUI watch(this);
       filling_combo_ = true;
       combo_callback_->FillComboItems(combo_, row, column);
       if (!watch.IsAlive()) return false;
       filling_combo_ = false;
     }
-    PlaceFloating(combo_, rect);
-    return true;
+    return PlaceFloating(combo_, rect);
   }
   return HideEditors();
 }

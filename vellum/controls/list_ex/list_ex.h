@@ -84,8 +84,9 @@ class CListExUI : public CListUI, public INotifyUI {
   bool HideEdit();
   bool HideCombo();
   bool HideEditors() { return HideEdit() && HideCombo(); }
-  // A control whose position is fixed in the list's coordinates, in device pixels.
-  void PlaceFloating(CControlUI* control, const RECT& rect);
+  // A control whose position is fixed in the list's coordinates, in device pixels; false when its
+  // size or visibility handlers deleted the list.
+  bool PlaceFloating(CControlUI* control, const RECT& rect);
   bool IsOwnScroll(CControlUI* sender) const;
 
   CRichEditUI* edit_ = nullptr;

@@ -12,6 +12,7 @@
 #include "tests/vellum/support/deleting_handler.h"
 #include "vellum/controls/combo/combo_box.h"
 #include "vellum/controls/rich_edit/rich_edit.h"
+#include "vellum/core/base/ui_delegate.h"
 
 namespace {
 
@@ -153,66 +154,87 @@ TEST(ListExEdit, RowsThatMoveEndTheEditFirst) {
 }
 
 // The application's code that runs while the list opens or closes a cell editor (the edit's
-// "killfocus" handler, the callback that fills the combo) deletes the list; the list then does
-// nothing more with itself or its editors.
+// "killfocus" and "textchanged" handlers and size handlers, the callback that fills the combo)
+// deletes the list; the list then does nothing more with itself or its editors.
+enum class Deleter { kEditKillFocus, kEditTextChanged, kEditSize, kComboCallback };
+
 class DeleteTheList : public Vellum::INotifyUI, public Vellum::IListComboCallback {
  public:
-  DeleteTheList(Vellum::CListExUI* list, bool on_kill_focus)
-      : list_(list), on_kill_focus_(on_kill_focus) {}
+  DeleteTheList(Vellum::CListExUI* list, Deleter from) : list_(list), from_(from) {}
   void Notify(Vellum::TUINotification& msg) override {
-    if (on_kill_focus_ && msg.type == L"killfocus" && msg.sender == list_->GetEditControl()) {
+    if (msg.sender != list_->GetEditControl()) return;
+    if ((from_ == Deleter::kEditKillFocus && msg.type == L"killfocus") ||
+        (from_ == Deleter::kEditTextChanged && msg.type == L"textchanged")) {
       Delete();
     }
   }
   void FillComboItems(Vellum::CComboBoxUI*, int, int) override {
-    if (!on_kill_focus_) Delete();
+    if (from_ == Deleter::kComboCallback) Delete();
   }
+  // Only as the edit is placed over a cell, not as it is hidden.
+  bool OnSize(void* param) {
+    const RECT pos = static_cast<Vellum::CControlUI*>(param)->GetPos();
+    if (from_ == Deleter::kEditSize && !::IsRectEmpty(&pos)) Delete();
+    return true;
+  }
+  bool armed = false;
   int deleted = 0;
 
  private:
   void Delete() {
-    if (deleted++ > 0) return;
+    if (!armed || deleted++ > 0) return;
     auto* parent =
         static_cast<Vellum::CContainerUI*>(list_->GetParent()->GetInterface(L"Container"));
     parent->SetDelayedDestroy(false);
     parent->Remove(list_);
   }
   Vellum::CListExUI* list_;
-  bool on_kill_focus_;
+  Deleter from_;
 };
 
 TEST(ListExEdit, AHandlerThatDeletesTheListWhileAnEditorOpensOrClosesEndsThere) {
+  // The edit is open over row 1 before each act.
+  auto open_another_edit = [](ListExFixture& f) {
+    f.FocusList(2);
+    ListExFixture::Send(f.rows[2], Vellum::UIEVENT_BUTTONUP,
+                        ListExFixture::CellPoint(f.rows[2], kEditColumn));
+  };
   const struct {
     const char* what;
-    bool on_kill_focus;
+    Deleter from;
     std::function<void(ListExFixture&)> act;
   } cases[] = {
       {"the wheel hides the focused edit",
-       true,
+       Deleter::kEditKillFocus,
        [](ListExFixture& f) {
          ListExFixture::Send(f.list, Vellum::UIEVENT_SCROLLWHEEL, POINT{100, 60}, 1);
        }},
       {"a press on the list hides the focused edit",
-       true,
+       Deleter::kEditKillFocus,
        [](ListExFixture& f) {
          ListExFixture::Send(f.list, Vellum::UIEVENT_BUTTONDOWN, POINT{100, 60});
        }},
       {"the combo is filled for a cell",
-       false,
+       Deleter::kComboCallback,
        [](ListExFixture& f) {
          f.FocusList(2);
          ListExFixture::Send(f.rows[2], Vellum::UIEVENT_BUTTONUP,
                              ListExFixture::CellPoint(f.rows[2], kComboColumn));
        }},
+      {"the edit takes another cell's text", Deleter::kEditTextChanged, open_another_edit},
+      {"the edit is placed over another cell", Deleter::kEditSize, open_another_edit},
   };
   for (const auto& c : cases) {
     auto* list = new Poisoned<Vellum::CListExUI>();
     {
       ListExFixture fixture(3, true, POINT{0, 10}, list);
-      DeleteTheList deleter(list, c.on_kill_focus);
+      DeleteTheList deleter(list, c.from);
       list->SetComboCallback(&deleter);
       fixture.window.manager().AddNotifier(&deleter);
-      ASSERT_NE(OpenEdit(fixture, 1), nullptr) << c.what;
+      CRichEditUI* edit = OpenEdit(fixture, 1);
+      ASSERT_NE(edit, nullptr) << c.what;
+      edit->OnSize += Vellum::CDelegate<DeleteTheList>(&deleter, &DeleteTheList::OnSize);
+      deleter.armed = true;
       c.act(fixture);
       EXPECT_EQ(deleter.deleted, 1) << c.what;
       EXPECT_TRUE(Poisoned<Vellum::CListExUI>::Untouched())

@@ -1,0 +1,291 @@
+// The combo's own calls that reach the application's code (its drop-down's notifications, the size
+// handlers of rows coming home from an open drop-down, the init handlers of rows joining it) while
+// a handler ends the combo: removes it (deleted at once, or later in a dialog's loop), moves it to
+// another window, or destroys its window. The combo must not be touched once deleted, and one that
+// moved keeps a state that holds in its new window.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstddef>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "tests/support/ui_input.h"
+#include "vellum/controls/combo/combo.h"
+#include "vellum/controls/combo/combo_wnd.h"
+#include "vellum/controls/list/list_element.h"
+#include "vellum/core/base/ui_delegate.h"
+#include "vellum/core/layout/vertical_layout.h"
+#include "vellum/core/window/window_impl_base.h"
+
+namespace {
+
+using namespace Vellum;
+using testing_support::PumpFor;
+using testing_support::WaitUntil;
+
+// Deleted memory is filled and kept: a read of it follows a wild pointer and faults, and a later
+// write shows. The fill has none of the bits of the combo's button states, so that setting one of
+// them in a deleted combo changes the fill.
+template <typename T>
+class Buried : public T {
+ public:
+  static constexpr unsigned char kFill = 0xA5;
+  static void operator delete(void* memory, std::size_t size) {
+    std::memset(memory, kFill, size);
+    Graves().push_back({memory, size});
+  }
+  static bool Untouched() {
+    for (const auto& grave : Graves()) {
+      const auto* bytes = static_cast<const unsigned char*>(grave.first);
+      for (std::size_t i = 0; i < grave.second; ++i) {
+        if (bytes[i] != kFill) return false;
+      }
+    }
+    return true;
+  }
+  static void FreeAll() {
+    for (const auto& grave : Graves()) ::operator delete(grave.first);
+    Graves().clear();
+  }
+
+ private:
+  static std::vector<std::pair<void*, std::size_t>>& Graves() {
+    static std::vector<std::pair<void*, std::size_t>> graves;
+    return graves;
+  }
+};
+static_assert((Buried<CComboUI>::kFill & (UICOMBO_STATE_PUSHED | UICOMBO_STATE_PRESSED)) == 0);
+
+// A framework window that deletes itself, and its manager and tree, when it is destroyed.
+class HostWindowBase : public WindowImplBase {
+ public:
+  const wchar_t* GetWindowClassName() const override { return L"VellumComboHandlersTest"; }
+  const wchar_t* GetSkinFile() override { return L"<Window><VerticalLayout/></Window>"; }
+  void OnFinalMessage(HWND hwnd) override {
+    WindowImplBase::OnFinalMessage(hwnd);
+    delete this;
+  }
+  CContainerUI* Root() {
+    return static_cast<CContainerUI*>(GetPaintManager().GetRoot()->GetInterface(L"Container"));
+  }
+};
+using HostWindow = Buried<HostWindowBase>;
+
+HostWindow* OpenWindow(int x) {
+  auto* window = new HostWindow();
+  if (window->Create(nullptr, L"host", WS_POPUP | WS_VISIBLE, 0, x, 40, 320, 260) == nullptr) {
+    delete window;
+    return nullptr;
+  }
+  ::SetForegroundWindow(window->GetHWND());
+  WaitUntil([&] { return ::GetForegroundWindow() == window->GetHWND(); }, 2000);
+  ::RedrawWindow(window->GetHWND(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  PumpFor(20);
+  return window;
+}
+
+CListLabelElementUI* MakeRow() {
+  auto* row = new CListLabelElementUI();
+  row->SetText(L"row");
+  row->SetFixedHeight(20);
+  return row;
+}
+
+enum class Ending {
+  kRemoveAtOnce,
+  kRemoveDelayedThenNestedLoop,
+  kMoveToOtherWindow,
+  kDestroyWindow,
+};
+
+const char* NameOf(Ending ending) {
+  static const char* const kNames[] = {"removed at once", "removed, deleted in a nested loop",
+                                       "moved to another window", "window destroyed"};
+  return kNames[static_cast<int>(ending)];
+}
+
+// The application's handler: ends the combo once, the way it is told, from a notification, a size
+// handler or an init handler.
+class Ender : public INotifyUI {
+ public:
+  Ender(Ending ending, CComboUI* combo, CContainerUI* home, CContainerUI* away)
+      : ending_(ending), combo_(combo), home_(home), away_(away) {
+    combo->OnDestroy += CDelegate<Ender>(this, &Ender::OnComboDestroyed);
+  }
+
+  void Notify(TUINotification& msg) override {
+    if (msg.sender == combo_ && msg.type == notification) End();
+  }
+  bool OnSize(void*) {
+    if (armed) End();
+    return true;
+  }
+  // Only while the control is set up for the drop-down's window.
+  bool OnInit(void* param) {
+    if (static_cast<CControlUI*>(param)->GetManager() != home_->GetManager()) End();
+    return true;
+  }
+
+  const wchar_t* notification = L"";
+  bool armed = false;
+  bool acted = false;
+  bool died = false;
+
+ private:
+  void End() {
+    if (acted) return;
+    acted = true;
+    switch (ending_) {
+      case Ending::kRemoveAtOnce:
+        home_->SetDelayedDestroy(false);
+        home_->Remove(combo_);
+        home_->SetDelayedDestroy(true);
+        break;
+      case Ending::kRemoveDelayedThenNestedLoop:
+        home_->Remove(combo_);
+        // A message box's loop: the deferred deletion runs in it.
+        WaitUntil([this] { return died; }, 2000);
+        break;
+      case Ending::kMoveToOtherWindow:
+        home_->SetAutoDestroy(false);
+        home_->Remove(combo_);
+        home_->SetAutoDestroy(true);
+        away_->Add(combo_);
+        break;
+      case Ending::kDestroyWindow:
+        ::DestroyWindow(home_->GetManager()->GetPaintWindow());
+        break;
+    }
+  }
+  bool OnComboDestroyed(void*) {
+    died = true;
+    return true;
+  }
+
+  Ending ending_;
+  CComboUI* combo_;
+  CContainerUI* home_;
+  CContainerUI* away_;
+};
+
+// What the combo is doing when the handler runs, and how many rows it has after it went on in
+// another window.
+struct Call {
+  const char* name;
+  void (*run)(CComboUI* combo, Ender* ender, HWND hwnd);
+  int rows_after;
+};
+
+void Press(CComboUI* combo, HWND hwnd) {
+  const RECT pos = combo->GetPos();
+  const LPARAM centre = MAKELPARAM((pos.left + pos.right) / 2, (pos.top + pos.bottom) / 2);
+  ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, centre);
+  if (::IsWindow(hwnd)) ::SendMessageW(hwnd, WM_LBUTTONUP, 0, centre);
+}
+
+// The first row's size handler runs as the row comes home from the open drop-down.
+void OpenThenArmFirstRow(CComboUI* combo, Ender* ender) {
+  ASSERT_TRUE(combo->Activate());
+  ASSERT_NE(combo->GetDropDown(), nullptr);
+  combo->GetItemAt(0)->OnSize += CDelegate<Ender>(ender, &Ender::OnSize);
+  ender->armed = true;
+}
+
+const Call kCalls[] = {
+    {"a press whose predropdown handler acts",
+     [](CComboUI* combo, Ender* ender, HWND hwnd) {
+       ender->notification = L"predropdown";
+       Press(combo, hwnd);
+     },
+     3},
+    {"a press whose dropdown handler acts",
+     [](CComboUI* combo, Ender* ender, HWND hwnd) {
+       ender->notification = L"dropdown";
+       Press(combo, hwnd);
+     },
+     3},
+    {"removing a row of the open drop-down",
+     [](CComboUI* combo, Ender* ender, HWND) {
+       OpenThenArmFirstRow(combo, ender);
+       combo->Remove(combo->GetItemAt(0));
+     },
+     2},
+    {"removing a row of the open drop-down by number",
+     [](CComboUI* combo, Ender* ender, HWND) {
+       OpenThenArmFirstRow(combo, ender);
+       combo->RemoveAt(0);
+     },
+     2},
+    {"removing every row of the open drop-down",
+     [](CComboUI* combo, Ender* ender, HWND) {
+       OpenThenArmFirstRow(combo, ender);
+       combo->RemoveAll();
+     },
+     0},
+    {"inserting a row the open drop-down sets up",
+     [](CComboUI* combo, Ender* ender, HWND) {
+       ASSERT_TRUE(combo->Activate());
+       CListLabelElementUI* row = MakeRow();
+       row->OnInit += CDelegate<Ender>(ender, &Ender::OnInit);
+       combo->AddAt(row, 0);
+     },
+     4},
+};
+
+TEST(ComboHandlers, ACallWhoseHandlerEndsTheComboTouchesItNoMore) {
+  for (const Call& call : kCalls) {
+    for (const Ending ending : {Ending::kRemoveAtOnce, Ending::kRemoveDelayedThenNestedLoop,
+                                Ending::kMoveToOtherWindow, Ending::kDestroyWindow}) {
+      SCOPED_TRACE(std::string(call.name) + ", " + NameOf(ending));
+      HostWindow* window = OpenWindow(20);
+      HostWindow* other = OpenWindow(360);
+      ASSERT_TRUE(window != nullptr && other != nullptr);
+      HWND hwnd = window->GetHWND();
+      HWND other_hwnd = other->GetHWND();
+      ::SetForegroundWindow(hwnd);
+      WaitUntil([&] { return ::GetForegroundWindow() == hwnd; }, 2000);
+      auto* combo = new Buried<CComboUI>();
+      combo->SetFixedHeight(24);
+      for (int i = 0; i < 3; ++i) combo->Add(MakeRow());
+      window->Root()->Add(combo);
+      ::RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      PumpFor(20);
+      combo->SelectItem(1);
+      Ender ender(ending, combo, window->Root(), other->Root());
+      window->GetPaintManager().AddNotifier(&ender);
+
+      call.run(combo, &ender, hwnd);
+      PumpFor(30);
+      EXPECT_TRUE(ender.acted);
+      EXPECT_TRUE(Buried<CComboUI>::Untouched()) << "the deleted combo was written to";
+      if (ending == Ending::kMoveToOtherWindow) {
+        // It goes on in the other window, closed and unpushed, with every row at home.
+        EXPECT_FALSE(ender.died);
+        EXPECT_EQ(combo->GetManager(), &other->GetPaintManager());
+        EXPECT_EQ(combo->GetDropDown(), nullptr);
+        EXPECT_EQ(combo->GetButtonState() & UICOMBO_STATE_PUSHED, 0u);
+        EXPECT_EQ(combo->GetCount(), call.rows_after);
+        for (int i = 0; i < combo->GetCount(); ++i) {
+          EXPECT_EQ(combo->GetItemAt(i)->GetParent(), combo) << "row " << i;
+          EXPECT_EQ(combo->GetItemAt(i)->GetManager(), &other->GetPaintManager()) << "row " << i;
+        }
+        EXPECT_LT(combo->GetCurSel(), combo->GetCount());
+      } else {
+        EXPECT_TRUE(ender.died);
+      }
+      if (::IsWindow(hwnd)) {
+        window->GetPaintManager().RemoveNotifier(&ender);
+        ::DestroyWindow(hwnd);
+      }
+      ::DestroyWindow(other_hwnd);
+      PumpFor(20);
+      Buried<CComboUI>::FreeAll();
+      HostWindow::FreeAll();
+    }
+  }
+}
+
+}  // namespace
