@@ -20,11 +20,12 @@ namespace {
 // A control (or a window object) whose memory, once deleted, is filled with a pattern and kept
 // instead of being freed: a read of it after its deletion then follows a wild pointer and faults
 // at once rather than passing unseen in memory that still looks whole, and a write shows.
-template <typename Control>
+// The fill is one a test can tell from what it expects a late write to leave.
+template <typename Control, unsigned char Fill = 0xFE>
 class Poisoned : public Control {
  public:
   static void operator delete(void* memory, std::size_t size) {
-    std::memset(memory, 0xFE, size);
+    std::memset(memory, Fill, size);
     Graveyard().push_back({memory, size});
   }
   static void FreeAll() {
@@ -36,7 +37,7 @@ class Poisoned : public Control {
     for (const auto& grave : Graveyard()) {
       const auto* bytes = static_cast<const unsigned char*>(grave.first);
       for (std::size_t i = 0; i < grave.second; ++i) {
-        if (bytes[i] != 0xFE) return false;
+        if (bytes[i] != Fill) return false;
       }
     }
     return true;

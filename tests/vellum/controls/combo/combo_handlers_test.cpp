@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/ui_input.h"
+#include "tests/vellum/support/host_window.h"
 #include "vellum/controls/combo/combo.h"
 #include "vellum/controls/combo/combo_wnd.h"
 #include "vellum/controls/list/list_element.h"
@@ -25,65 +26,20 @@ namespace {
 using namespace Vellum;
 using testing_support::PumpFor;
 using testing_support::WaitUntil;
+using testing_support::HostWindow;
+using testing_support::HostWindowBase;
 
 // Deleted memory is filled and kept: a read of it follows a wild pointer and faults, and a later
 // write shows. The fill has none of the bits of the combo's button states, so that setting one of
 // them in a deleted combo changes the fill.
 template <typename T>
-class Buried : public T {
- public:
-  static constexpr unsigned char kFill = 0xA5;
-  static void operator delete(void* memory, std::size_t size) {
-    std::memset(memory, kFill, size);
-    Graves().push_back({memory, size});
-  }
-  static bool Untouched() {
-    for (const auto& grave : Graves()) {
-      const auto* bytes = static_cast<const unsigned char*>(grave.first);
-      for (std::size_t i = 0; i < grave.second; ++i) {
-        if (bytes[i] != kFill) return false;
-      }
-    }
-    return true;
-  }
-  static void FreeAll() {
-    for (const auto& grave : Graves()) ::operator delete(grave.first);
-    Graves().clear();
-  }
+using Buried = testing_support::Poisoned<T, 0xA5>;
+static_assert((0xA5 & (UICOMBO_STATE_PUSHED | UICOMBO_STATE_PRESSED)) == 0);
 
- private:
-  static std::vector<std::pair<void*, std::size_t>>& Graves() {
-    static std::vector<std::pair<void*, std::size_t>> graves;
-    return graves;
-  }
-};
-static_assert((Buried<CComboUI>::kFill & (UICOMBO_STATE_PUSHED | UICOMBO_STATE_PRESSED)) == 0);
-
-// A framework window that deletes itself, and its manager and tree, when it is destroyed.
-class HostWindowBase : public WindowImplBase {
- public:
-  const wchar_t* GetWindowClassName() const override { return L"VellumComboHandlersTest"; }
-  const wchar_t* GetSkinFile() override { return L"<Window><VerticalLayout/></Window>"; }
-  void OnFinalMessage(HWND hwnd) override {
-    WindowImplBase::OnFinalMessage(hwnd);
-    delete this;
-  }
-  CContainerUI* Root() {
-    return static_cast<CContainerUI*>(GetPaintManager().GetRoot()->GetInterface(L"Container"));
-  }
-};
-using HostWindow = Buried<HostWindowBase>;
-
+// A host window, painted once.
 HostWindow* OpenWindow(int x) {
-  auto* window = new HostWindow();
-  if (window->Create(nullptr, L"host", WS_POPUP | WS_VISIBLE, 0, x, 40, 320, 260) == nullptr) {
-    delete window;
-    return nullptr;
-  }
-  ::SetForegroundWindow(window->GetHWND());
-  WaitUntil([&] { return ::GetForegroundWindow() == window->GetHWND(); }, 2000);
-  ::RedrawWindow(window->GetHWND(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  PumpFor(20);
+  HostWindow* window = testing_support::OpenWindow(x);
+  if (window != nullptr) testing_support::Paint(window->GetHWND());
   return window;
 }
 

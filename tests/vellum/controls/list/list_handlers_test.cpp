@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/ui_input.h"
+#include "tests/vellum/support/host_window.h"
 #include "vellum/controls/list/list.h"
 #include "vellum/controls/list/list_element.h"
 #include "vellum/controls/list/list_header.h"
@@ -30,70 +31,17 @@ namespace {
 using namespace Vellum;
 using testing_support::PumpFor;
 using testing_support::WaitUntil;
+using testing_support::HostWindow;
+using testing_support::HostWindowBase;
+using testing_support::OpenWindow;
+using testing_support::Paint;
 
 // Deleted memory is filled and kept: a read of it follows a wild pointer and faults, and a later
 // write shows.
 template <typename T>
-class Buried : public T {
- public:
-  static constexpr unsigned char kFill = 0xA5;
-  static void operator delete(void* memory, std::size_t size) {
-    std::memset(memory, kFill, size);
-    Graves().push_back({memory, size});
-  }
-  static bool Untouched() {
-    for (const auto& grave : Graves()) {
-      const auto* bytes = static_cast<const unsigned char*>(grave.first);
-      for (std::size_t i = 0; i < grave.second; ++i) {
-        if (bytes[i] != kFill) return false;
-      }
-    }
-    return true;
-  }
-  static void FreeAll() {
-    for (const auto& grave : Graves()) ::operator delete(grave.first);
-    Graves().clear();
-  }
-
- private:
-  static std::vector<std::pair<void*, std::size_t>>& Graves() {
-    static std::vector<std::pair<void*, std::size_t>> graves;
-    return graves;
-  }
-};
+using Buried = testing_support::Poisoned<T, 0xA5>;
 using List = Buried<CListUI>;
 using Row = Buried<CListLabelElementUI>;
-
-// A framework window that deletes itself, and its manager and tree, when it is destroyed.
-class HostWindowBase : public WindowImplBase {
- public:
-  const wchar_t* GetWindowClassName() const override { return L"VellumListHandlersTest"; }
-  const wchar_t* GetSkinFile() override { return L"<Window><VerticalLayout/></Window>"; }
-  void OnFinalMessage(HWND hwnd) override {
-    WindowImplBase::OnFinalMessage(hwnd);
-    delete this;
-  }
-  CContainerUI* Root() {
-    return static_cast<CContainerUI*>(GetPaintManager().GetRoot()->GetInterface(L"Container"));
-  }
-};
-using HostWindow = Buried<HostWindowBase>;
-
-HostWindow* OpenWindow(int x) {
-  auto* window = new HostWindow();
-  if (window->Create(nullptr, L"host", WS_POPUP | WS_VISIBLE, 0, x, 40, 320, 260) == nullptr) {
-    delete window;
-    return nullptr;
-  }
-  ::SetForegroundWindow(window->GetHWND());
-  WaitUntil([&] { return ::GetForegroundWindow() == window->GetHWND(); }, 2000);
-  return window;
-}
-
-void Paint(HWND hwnd) {
-  ::RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  PumpFor(20);
-}
 
 LPARAM CentreOf(CControlUI* control) {
   const RECT pos = control->GetPos();
