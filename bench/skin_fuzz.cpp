@@ -87,6 +87,8 @@ void Free(void* block) {
   Header* header = static_cast<Header*>(block) - 1;
   InterlockedExchangeAdd64(&g_live_bytes, -static_cast<LONG64>(header->size));
   if (Slot* slot = SlotOf(header->caller)) InterlockedDecrement(&slot->count);
+  // Poisoned, so that a call through a pointer that outlived its object faults where it happens.
+  std::memset(block, 0xFD, header->size);
   std::free(header);
 }
 

@@ -713,6 +713,87 @@ TEST(HandlerChangesTree, ALayoutDeletedByASizeHandlerStopsPlacing) {
   }
 }
 
+// Turns a box's scroll bars off, which deletes them, the first time the control it handles is
+// placed; with again, turns them on anew right after (new bars, at the start of their range).
+class BarsOffOnSize {
+ public:
+  BarsOffOnSize(CContainerUI* box, bool again) : box_(box), again_(again) {}
+  bool OnSize(void*) {
+    if (done_ > 0) return true;
+    ++done_;
+    box_->EnableScrollBar(false, false);
+    if (again_) box_->EnableScrollBar(true, true);
+    return true;
+  }
+  int done() const { return done_; }
+
+ private:
+  CContainerUI* box_;
+  bool again_;
+  int done_ = 0;
+};
+
+// A size handler that turns off the scroll bars of the box being laid out (a child's, or a bar's
+// own, placed as the box shows and sizes its bars) takes them away in the middle of that layout: it
+// goes on without them, and the next layout places the box as it now is.
+TEST(HandlerChangesTree, ALayoutWhoseSizeHandlerTurnsItsBarsOffGoesOnWithoutThem) {
+  enum class Who { kFirstChild, kVerticalBar, kHorizontalBar };
+  const struct {
+    const char* name;
+    CContainerUI* (*make)();
+    std::vector<Who> whos;  // the bars that show: a tile layout scrolls down only, a list's rows
+                            // are as wide as its header
+  } boxes[] = {
+      {"vertical", [] { return static_cast<CContainerUI*>(new CVerticalLayoutUI()); },
+       {Who::kFirstChild, Who::kVerticalBar, Who::kHorizontalBar}},
+      {"horizontal", [] { return static_cast<CContainerUI*>(new CHorizontalLayoutUI()); },
+       {Who::kFirstChild, Who::kVerticalBar, Who::kHorizontalBar}},
+      {"tile", [] { return static_cast<CContainerUI*>(new CTileLayoutUI()); }, {Who::kFirstChild, Who::kVerticalBar}},
+      {"list", [] { return static_cast<CContainerUI*>(new CListUI()); }, {Who::kFirstChild, Who::kVerticalBar}},
+      {"rich edit", [] { return static_cast<CContainerUI*>(new CRichEditUI()); }, {Who::kVerticalBar}},
+  };
+  for (const auto& b : boxes) {
+    for (const Who who : b.whos) {
+      for (const bool again : {false, true}) {
+        SCOPED_TRACE(std::string(b.name) +
+                     (who == Who::kFirstChild ? ", a child" : who == Who::kVerticalBar ? ", the vertical bar" : ", the horizontal bar") +
+                     (again ? ", then on again" : ""));
+        HostWindow* window = OpenWindow(20);
+        ASSERT_NE(window, nullptr);
+        HWND hwnd = window->GetHWND();
+        CContainerUI* box = Place(window->Root(), b.make(), 100);
+        box->SetFixedWidth(150);
+        box->EnableScrollBar(true, true);
+        for (int i = 0; i < 3; ++i) {
+          CControlUI* child = std::strcmp(b.name, "list") == 0 ? new CListLabelElementUI() : new CControlUI();
+          child->SetFixedWidth(400);
+          child->SetMinHeight(150);  // a horizontal layout never makes a child taller than the box
+          Place(box, child, 150);
+        }
+        Paint(hwnd);
+        // Scrolled, so that the next layout moves every child and runs their size handlers.
+        box->SetScrollPos(SIZE{40, 40});
+        CControlUI* handled = who == Who::kFirstChild    ? box->GetItemAt(0)
+                              : who == Who::kVerticalBar ? static_cast<CControlUI*>(box->GetVerticalScrollBar())
+                                                         : box->GetHorizontalScrollBar();
+        ASSERT_TRUE(handled->IsVisible());
+        BarsOffOnSize off(box, again);
+        handled->OnSize += CDelegate<BarsOffOnSize>(&off, &BarsOffOnSize::OnSize);
+        RECT pos = box->GetPos();
+        ::OffsetRect(&pos, 0, 1);
+        box->SetPos(pos, false);
+        EXPECT_EQ(off.done(), 1);
+        EXPECT_EQ(box->GetVerticalScrollBar() != nullptr, again);
+        Paint(hwnd);
+        EXPECT_TRUE(::IsWindow(hwnd));
+        ::DestroyWindow(hwnd);
+        PumpFor(10);
+        HostWindow::FreeAll();
+      }
+    }
+  }
+}
+
 // Deletes the list's row that is selected, at once, from the "itemselect" handler.
 class DeleteSelectedRow : public INotifyUI {
  public:

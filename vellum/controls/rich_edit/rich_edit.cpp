@@ -537,9 +537,13 @@ void CRichEditUI::SetPos(RECT rect, bool invalidate) {
       const LONG width = client.right - client.left + vertical->GetFixedWidth();
       const LONG natural = GetNaturalHeight(width);
       if (natural > client.bottom - client.top) {
+        // Moving the bar places it: its size handlers may delete this control, or the bars.
+        CControlWatchUI self(this);
+        CControlWatchUI bar(vertical);
         vertical->SetScrollPos(0);
-        vertical->SetVisible(true);
-        vscroll_auto_shown_ = true;
+        if (!self.IsAlive()) return;
+        if (bar.IsAlive()) vertical->SetVisible(true);
+        vscroll_auto_shown_ = bar.IsAlive();
       } else if (vscroll_auto_shown_) {
         vertical->SetVisible(false);
         vscroll_auto_shown_ = false;
@@ -547,12 +551,15 @@ void CRichEditUI::SetPos(RECT rect, bool invalidate) {
     }
   }
 
+  // Read anew before each placement: a bar's size handler may have turned the bars off.
+  vertical = GetVerticalScrollBar();
   if (vertical != nullptr && vertical->IsVisible() &&
       !PlaceChild(vertical, RECT{content.right, content.top, content.right + vertical->GetFixedWidth(),
                                  content.bottom},
                   true)) {
     return;
   }
+  horizontal = GetHorizontalScrollBar();
   if (horizontal != nullptr && horizontal->IsVisible() &&
       !PlaceChild(horizontal, RECT{content.left, content.bottom, content.right,
                                    content.bottom + horizontal->GetFixedHeight()},

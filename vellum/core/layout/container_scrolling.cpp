@@ -32,27 +32,32 @@ void CContainerUI::ProcessScrollBar(RECT rect, int cx_required, int cy_required)
     SetPos(item_rect_, true);
     return self.IsAlive();
   };
-  // Shows the bar at the start of the range given, or hides it with nothing to scroll.
+  // Shows the bar at the start of the range given, or hides it with nothing to scroll. The same
+  // handlers may turn the bars off, which deletes them: a bar that went is set up no further, and
+  // the members are read anew after every call that may run them.
   auto show = [&self](CScrollBarUI* bar, int range) {
+    CControlWatchUI watch(bar);
     bar->SetVisible(true);
-    bar->SetScrollRange(range);
+    if (watch.IsAlive()) bar->SetScrollRange(range);
     if (!self.IsAlive()) return false;
-    bar->SetScrollPos(0);
+    if (watch.IsAlive()) bar->SetScrollPos(0);
     return self.IsAlive();
   };
   auto hide = [&self](CScrollBarUI* bar) {
+    CControlWatchUI watch(bar);
     bar->SetVisible(false);
-    bar->SetScrollPos(0);
+    if (watch.IsAlive()) bar->SetScrollPos(0);
     if (!self.IsAlive()) return false;
-    bar->SetScrollRange(0);
+    if (watch.IsAlive()) bar->SetScrollRange(0);
     return self.IsAlive();
   };
   // Gives the bar a new range; true when that lowered its position.
   auto lowered_by_range = [&self](CScrollBarUI* bar, int range, bool* lowered) {
+    CControlWatchUI watch(bar);
     const int64_t old_pos = bar->GetScrollPos();
     bar->SetScrollRange(range);
     if (!self.IsAlive()) return false;
-    *lowered = bar->GetScrollPos() < old_pos;
+    *lowered = watch.IsAlive() && bar->GetScrollPos() < old_pos;
     return true;
   };
 
@@ -65,7 +70,7 @@ void CContainerUI::ProcessScrollBar(RECT rect, int cx_required, int cy_required)
         const RECT bar{rect.left, rect.bottom, rect.right,
                        rect.bottom + horizontal_scroll_bar_->GetFixedHeight()};
         if (!PlaceChild(horizontal_scroll_bar_, bar, true)) return;
-        if (horizontal_scroll_bar_->GetScrollRange() != over) {
+        if (horizontal_scroll_bar_ && horizontal_scroll_bar_->GetScrollRange() != over) {
           bool lowered = false;
           if (!lowered_by_range(horizontal_scroll_bar_, over, &lowered)) return;
           if (lowered && !place_again()) return;
@@ -87,7 +92,7 @@ void CContainerUI::ProcessScrollBar(RECT rect, int cx_required, int cy_required)
         const RECT bar{rect.right, rect.top, rect.right + vertical_scroll_bar_->GetFixedWidth(),
                        rect.bottom};
         if (!PlaceChild(vertical_scroll_bar_, bar, true)) return;
-        if (vertical_scroll_bar_->GetScrollRange() != over) {
+        if (vertical_scroll_bar_ && vertical_scroll_bar_->GetScrollRange() != over) {
           if (!lowered_by_range(vertical_scroll_bar_, over, &changed)) return;
         }
       } else {

@@ -122,26 +122,20 @@ void CHorizontalLayoutUI::SetPos(RECT rect, bool invalidate) {
     height = std::min<LONG>(height, child_available.cy);
     height = std::max<LONG>(height, child->GetMinHeight());
 
+    // Read for each child: a size handler of the one before may have turned the bar off.
+    const LONG scroll_range = CContainerUI::GetScrollRange().cy;
+    const LONG scroll_pos = CContainerUI::GetScrollPos().cy;
     RECT pos{x + pad.left, 0, x + pad.left + size.cx, 0};
     if (child_valign_ == UICHILD_VALIGN_VCENTER) {
-      LONG y = (rc.top + rc.bottom) / 2;
-      if (vbar) {
-        y += static_cast<LONG>(vertical_scroll_bar_->GetScrollRange() / 2 -
-                               vertical_scroll_bar_->GetScrollPos());
-      }
+      const LONG y = (rc.top + rc.bottom) / 2 + scroll_range / 2 - scroll_pos;
       pos.top = y - height / 2;
       pos.bottom = pos.top + height;
     } else if (child_valign_ == UICHILD_VALIGN_BOTTOM) {
-      LONG edge = rc.bottom;
-      if (vbar) {
-        edge += static_cast<LONG>(vertical_scroll_bar_->GetScrollRange() -
-                                  vertical_scroll_bar_->GetScrollPos());
-      }
+      const LONG edge = rc.bottom + scroll_range - scroll_pos;
       pos.top = edge - pad.bottom - height;
       pos.bottom = edge - pad.bottom;
     } else {
-      LONG edge = rc.top;
-      if (vbar) edge -= static_cast<LONG>(vertical_scroll_bar_->GetScrollPos());
+      const LONG edge = rc.top - scroll_pos;
       pos.top = edge + pad.top;
       pos.bottom = pos.top + height;
     }

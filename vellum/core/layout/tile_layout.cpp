@@ -131,8 +131,8 @@ void CTileLayoutUI::SetPos(RECT rect, bool invalidate) {
     } else {
       tile.x += cell_width;
     }
-    cy_needed = cell.bottom - rc.top;
-    if (vbar) cy_needed += static_cast<int>(vertical_scroll_bar_->GetScrollPos());
+    // The position is read anew: the child's size handler may have turned the bar off.
+    cy_needed = cell.bottom - rc.top + CContainerUI::GetScrollPos().cy;
   }
   ProcessScrollBar(rc, 0, cy_needed);
 }

@@ -124,26 +124,20 @@ void CVerticalLayoutUI::SetPos(RECT rect, bool invalidate) {
     size.cx = std::min<LONG>(size.cx, child_available.cx);
     size.cx = std::max<LONG>(size.cx, child->GetMinWidth());
 
+    // Read for each child: a size handler of the one before may have turned the bar off.
+    const LONG scroll_range = CContainerUI::GetScrollRange().cx;
+    const LONG scroll_pos = CContainerUI::GetScrollPos().cx;
     RECT pos{0, y + pad.top, 0, y + pad.top + size.cy};
     if (child_align_ == UICHILD_ALIGN_CENTER) {
-      LONG x = (rc.left + rc.right) / 2;
-      if (hbar) {
-        x += static_cast<LONG>(horizontal_scroll_bar_->GetScrollRange() / 2 -
-                               horizontal_scroll_bar_->GetScrollPos());
-      }
+      const LONG x = (rc.left + rc.right) / 2 + scroll_range / 2 - scroll_pos;
       pos.left = x - size.cx / 2;
       pos.right = pos.left + size.cx;
     } else if (child_align_ == UICHILD_ALIGN_RIGHT) {
-      LONG edge = rc.right;
-      if (hbar) {
-        edge += static_cast<LONG>(horizontal_scroll_bar_->GetScrollRange() -
-                                  horizontal_scroll_bar_->GetScrollPos());
-      }
+      const LONG edge = rc.right + scroll_range - scroll_pos;
       pos.left = edge - pad.right - size.cx;
       pos.right = edge - pad.right;
     } else {
-      LONG edge = rc.left;
-      if (hbar) edge -= static_cast<LONG>(horizontal_scroll_bar_->GetScrollPos());
+      const LONG edge = rc.left - scroll_pos;
       pos.left = edge + pad.left;
       pos.right = pos.left + size.cx;
     }
