@@ -288,6 +288,7 @@ CIDropTarget::CIDropTarget(HWND window) : window_(window) {
 }
 
 CIDropTarget::~CIDropTarget() {
+  if (alive_during_drop_ != nullptr) *alive_during_drop_ = false;
   if (helper_ != nullptr) helper_->Release();
 }
 
@@ -372,7 +373,17 @@ HRESULT STDMETHODCALLTYPE CIDropTarget::Drop(IDataObject* data, DWORD key_state,
   if (chosen != DROPEFFECT_NONE && found_ != nullptr) {
     STGMEDIUM medium{};
     if (SUCCEEDED(data->GetData(found_, &medium))) {
-      if (OnDrop(found_, medium, &chosen)) ReleaseStgMedium(&medium);
+      bool alive = true;
+      bool* const outer = alive_during_drop_;  // a drop made from within OnDrop
+      alive_during_drop_ = &alive;
+      const bool used_up = OnDrop(found_, medium, &chosen);
+      if (used_up) ReleaseStgMedium(&medium);
+      if (!alive) {
+        if (outer != nullptr) *outer = false;
+        if (effect != nullptr) *effect = DROPEFFECT_NONE;
+        return S_OK;
+      }
+      alive_during_drop_ = outer;
     }
   }
   allow_drop_ = false;

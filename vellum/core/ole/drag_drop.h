@@ -126,6 +126,9 @@ class CIDropTarget : public IDropTarget {
   IDropTargetHelper* helper_ = nullptr;
   std::vector<FORMATETC> accepted_;
   FORMATETC* found_ = nullptr;  // points into accepted_ during a drag
+  // Set while Drop runs OnDrop: the application's drop may delete this target (closing the window
+  // that owns it), and the destructor then clears the flag so that Drop touches nothing more.
+  bool* alive_during_drop_ = nullptr;
 };
 
 // The shell's drag-image helper, when the system has one. Under systems without it (or without

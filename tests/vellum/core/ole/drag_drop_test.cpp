@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "tests/vellum/support/deleting_handler.h"
 #include "vellum/core/ole/drag_drop.h"
 
 namespace {
@@ -296,6 +297,38 @@ TEST_F(DragDropTest, DropTargetFindsAnAcceptedFormatAndDrops) {
   // The owner deletes the target: Release only counts.
   target.AddRef();
   EXPECT_EQ(target.Release(), 1u);
+  data->Release();
+}
+
+// An application's target whose drop closes what owns it, deleting the target.
+class SelfDeletingTarget : public CIDropTarget {
+ public:
+  bool OnDrop(FORMATETC*, STGMEDIUM&, DWORD*) override {
+    delete this;
+    return true;
+  }
+};
+
+// After the drop deleted its target nothing of the target is touched; the medium is still released
+// and the caller's effect still answered.
+TEST_F(DragDropTest, ADropThatDeletesItsTargetTouchesItNoMore) {
+  using Target = testing_support::Poisoned<SelfDeletingTarget>;
+  CIDataObject* data = new CIDataObject(nullptr);
+  FORMATETC text = Format(CF_TEXT);
+  STGMEDIUM medium{};
+  medium.tymed = TYMED_HGLOBAL;
+  medium.hGlobal = GlobalText("payload");
+  ASSERT_EQ(data->SetData(&text, &medium, TRUE), S_OK);
+
+  auto* target = new Target();
+  target->AddSupportedFormat(Format(CF_TEXT));
+  DWORD effect = DROPEFFECT_COPY;
+  ASSERT_EQ(target->DragEnter(data, 0, POINTL{5, 5}, &effect), S_OK);
+  effect = DROPEFFECT_COPY;
+  EXPECT_EQ(target->Drop(data, 0, POINTL{6, 6}, &effect), S_OK);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));
+  EXPECT_TRUE(Target::Untouched()) << "the drop went on in its deleted target";
+  Target::FreeAll();
   data->Release();
 }
 
