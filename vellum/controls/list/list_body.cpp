@@ -747,13 +747,16 @@ void CListBodyUI::SetScrollPos(SIZE pos, bool /*notify*/) {
   if (hidden) {
     for (int i = 0; i < header->GetCount(); ++i) header->GetItemAt(i)->SetInheritedVisible(true);
   }
-  // The items' size handlers may take items out of the header.
+  // The items' size handlers may take items out of the header, or give the list another header
+  // and delete this one: the next layout places what there is then.
+  CControlWatchUI header_watch(header);
   for (int i = 0; i < info->column_count && i < header->GetCount(); ++i) {
     CControlUI* item = header->GetItemAt(i);
     if (!item->IsVisible() || item->IsFloat()) continue;
     RECT pos = item->GetPos();
     OffsetRect(&pos, moved.cx, 0);
     if (!PlaceChild(item, pos, false)) return;
+    if (!header_watch.IsAlive()) return;
     info->columns[i] = pos;
   }
   if (hidden) {

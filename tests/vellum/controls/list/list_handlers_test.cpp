@@ -390,4 +390,49 @@ TEST(ListHandlers, ColumnsAddedWhileTheHeaderPlacesItsColumnsArePlacedByTheNextL
   HostWindow::FreeAll();
 }
 
+// Scrolling sideways moves the header's columns with the rows; a column's size handler that gives
+// the list a new header (emptying the old one, which the list then deletes) ends the moving there.
+TEST(ListHandlers, AScrollWhoseColumnHandlerReplacesTheHeaderMovesNoMoreOfIt) {
+  // A fill whose counts are positive: a loop over the deleted header's items runs on.
+  using Header = testing_support::Poisoned<CListHeaderUI, 0x11>;
+  HostWindow* window = OpenWindow(20);
+  ASSERT_NE(window, nullptr);
+  HWND hwnd = window->GetHWND();
+  CListUI* list = MakeList(3);
+  ASSERT_TRUE(list->Add(new Header()));
+  for (int i = 0; i < 3; ++i) {
+    auto* item = new CListHeaderItemUI();
+    item->SetFixedWidth(200);
+    list->Add(item);
+  }
+  list->EnableScrollBar(true, true);
+  window->Root()->Add(list);
+  Paint(hwnd);
+  struct Replacer {
+    bool OnSize(void*) {
+      if (done) return true;
+      done = true;
+      list->GetHeader()->RemoveAll();
+      list->Add(new CListHeaderUI());
+      // A message box's loop: the old header's deferred deletion runs in it.
+      PumpFor(30);
+      return true;
+    }
+    CListUI* list;
+    bool done = false;
+  } replacer{list};
+  list->GetHeader()->GetItemAt(0)->OnSize += CDelegate<Replacer>(&replacer, &Replacer::OnSize);
+  list->SetScrollPos(SIZE{50, 0});
+  EXPECT_TRUE(replacer.done);
+  EXPECT_TRUE(Header::Untouched()) << "the scroll went on in the deleted header";
+  EXPECT_EQ(list->GetHeader()->GetCount(), 0);
+  Paint(hwnd);
+  ::DestroyWindow(hwnd);
+  PumpFor(10);
+  Header::FreeAll();
+  List::FreeAll();
+  Row::FreeAll();
+  HostWindow::FreeAll();
+}
+
 }  // namespace
