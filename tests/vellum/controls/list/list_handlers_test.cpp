@@ -48,6 +48,15 @@ LPARAM CentreOf(CControlUI* control) {
   return MAKELPARAM((pos.left + pos.right) / 2, (pos.top + pos.bottom) / 2);
 }
 
+// Adds count header columns of the given width.
+void AddColumns(CListUI* list, int count, int width) {
+  for (int i = 0; i < count; ++i) {
+    auto* item = new CListHeaderItemUI();
+    item->SetFixedWidth(width);
+    list->Add(item);
+  }
+}
+
 CListUI* MakeList(int rows) {
   auto* list = new List();
   list->SetFixedHeight(100);
@@ -344,22 +353,14 @@ TEST(ListHandlers, ColumnsAddedWhileTheHeaderPlacesItsColumnsArePlacedByTheNextL
   ASSERT_NE(window, nullptr);
   HWND hwnd = window->GetHWND();
   CListUI* list = MakeList(3);
-  for (int i = 0; i < 2; ++i) {
-    auto* item = new CListHeaderItemUI();
-    item->SetFixedWidth(kWidth);
-    list->Add(item);
-  }
+  AddColumns(list, 2, kWidth);
   window->Root()->Add(list);
   Paint(hwnd);
   struct Adder {
     bool OnSize(void*) {
       if (done) return true;
       done = true;
-      for (int i = 0; i < kAdded; ++i) {
-        auto* item = new CListHeaderItemUI();
-        item->SetFixedWidth(kWidth);
-        list->Add(item);
-      }
+      AddColumns(list, kAdded, kWidth);
       return true;
     }
     CListUI* list;
@@ -400,11 +401,7 @@ TEST(ListHandlers, AScrollWhoseColumnHandlerReplacesTheHeaderMovesNoMoreOfIt) {
   HWND hwnd = window->GetHWND();
   CListUI* list = MakeList(3);
   ASSERT_TRUE(list->Add(new Header()));
-  for (int i = 0; i < 3; ++i) {
-    auto* item = new CListHeaderItemUI();
-    item->SetFixedWidth(200);
-    list->Add(item);
-  }
+  AddColumns(list, 3, 200);
   list->EnableScrollBar(true, true);
   window->Root()->Add(list);
   Paint(hwnd);

@@ -242,6 +242,19 @@ TEST(DropEffect, KeysAndAllowedEffects) {
   }
 }
 
+// A data object that holds the text as CF_TEXT; null when it does not take it.
+CIDataObject* TextData(const char* payload) {
+  CIDataObject* data = new CIDataObject(nullptr);
+  FORMATETC text = Format(CF_TEXT);
+  STGMEDIUM medium{};
+  medium.tymed = TYMED_HGLOBAL;
+  medium.hGlobal = GlobalText(payload);
+  if (data->SetData(&text, &medium, TRUE) == S_OK) return data;
+  ReleaseStgMedium(&medium);
+  data->Release();
+  return nullptr;
+}
+
 class RecordingTarget : public CIDropTarget {
  public:
   bool OnDrop(FORMATETC* format, STGMEDIUM& medium, DWORD* effect) override {
@@ -256,12 +269,8 @@ class RecordingTarget : public CIDropTarget {
 };
 
 TEST_F(DragDropTest, DropTargetFindsAnAcceptedFormatAndDrops) {
-  CIDataObject* data = new CIDataObject(nullptr);
-  FORMATETC text = Format(CF_TEXT);
-  STGMEDIUM medium{};
-  medium.tymed = TYMED_HGLOBAL;
-  medium.hGlobal = GlobalText("payload");
-  ASSERT_EQ(data->SetData(&text, &medium, TRUE), S_OK);
+  CIDataObject* data = TextData("payload");
+  ASSERT_NE(data, nullptr);
 
   RecordingTarget target;
   target.AddSupportedFormat(Format(CF_UNICODETEXT));
@@ -313,12 +322,8 @@ class SelfDeletingTarget : public CIDropTarget {
 // and the caller's effect still answered.
 TEST_F(DragDropTest, ADropThatDeletesItsTargetTouchesItNoMore) {
   using Target = testing_support::Poisoned<SelfDeletingTarget>;
-  CIDataObject* data = new CIDataObject(nullptr);
-  FORMATETC text = Format(CF_TEXT);
-  STGMEDIUM medium{};
-  medium.tymed = TYMED_HGLOBAL;
-  medium.hGlobal = GlobalText("payload");
-  ASSERT_EQ(data->SetData(&text, &medium, TRUE), S_OK);
+  CIDataObject* data = TextData("payload");
+  ASSERT_NE(data, nullptr);
 
   auto* target = new Target();
   target->AddSupportedFormat(Format(CF_TEXT));
