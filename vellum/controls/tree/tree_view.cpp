@@ -210,28 +210,57 @@ void CTreeViewUI::IndentNode(CTreeNodeUI* node) {
   folder->SetPadding(padding);
 }
 
+bool CTreeViewUI::JoinNode(CTreeNodeUI* node, int index) {
+  PrepareNode(node);
+  // The view's before its row joins: the node's own "init" handlers may take it out again, and
+  // a node that leaves lets go of the view only while it is the view's.
+  node->SetTreeView(this);
+  CTreeNodeUI* parent = node->GetParentNode();
+  const bool parent_here = parent != nullptr && parent->GetTreeView() == this && RowOf(parent) >= 0;
+  CControlWatchUI watch(this);
+  CControlWatchUI node_watch(node);
+  const bool joined = index < 0 ? CListUI::Add(node) : CListUI::AddAt(node, index);
+  if (!watch.IsAlive() || !node_watch.IsAlive()) return false;
+  if (!joined) {
+    if (node->GetTreeView() == this && RowOf(node) < 0) LetNodeGo(node);
+    return false;
+  }
+  // The "init" handlers may have taken the parent out of the view (one deleted at once deleted
+  // this node with it): what of its subtree had not joined yet stays with it, this node too.
+  if (parent_here && (parent->GetTreeView() != this || RowOf(parent) < 0)) {
+    const int row = RowOf(node);
+    auto* body = static_cast<CContainerUI*>(GetList());
+    const bool auto_destroy = body->IsAutoDestroy();
+    // Without its parent while it leaves, so that the parent keeps it among its children.
+    node->SetParentNode(nullptr);
+    body->SetAutoDestroy(false);
+    CListUI::RemoveRows(row, 1);
+    if (watch.IsAlive()) body->SetAutoDestroy(auto_destroy);
+    if (node_watch.IsAlive()) node->SetParentNode(parent);
+    return false;
+  }
+  return true;
+}
+
 bool CTreeViewUI::Add(CTreeNodeUI* node) {
   if (!node || !node->GetInterface(kTreeNodeInterface)) return false;
-  PrepareNode(node);
-  if (!CListUI::Add(node)) return false;
+  if (!JoinNode(node, -1)) return false;
   IndentNode(node);
-  // A child's "init" handlers may end the window, and the view and node with it.
+  // A child's "init" handlers may end the window, and the view and node with it, or take the
+  // node out of the view: the rest of its subtree then stays with it.
   CControlWatchUI watch(this);
   CControlWatchUI node_watch(node);
   for (int i = 0; i < node->GetCountChild(); ++i) {
     Add(node->GetChildNode(i));
-    if (!watch.IsAlive() || !node_watch.IsAlive()) return false;
+    if (!watch.IsAlive() || !node_watch.IsAlive() || node->GetTreeView() != this) return false;
   }
-  node->SetTreeView(this);
   return true;
 }
 
 int CTreeViewUI::AddAt(CTreeNodeUI* node, int index) {
   if (!node || !node->GetInterface(kTreeNodeInterface)) return -1;
-  PrepareNode(node);
-  if (!CListUI::AddAt(node, index)) return -1;
+  if (!JoinNode(node, index)) return -1;
   IndentNode(node);
-  node->SetTreeView(this);
   // Each child's "init" handlers may take nodes out or end the window with the view.
   CControlWatchUI watch(this);
   CControlWatchUI node_watch(node);
@@ -263,11 +292,17 @@ void CTreeViewUI::LetNodeGo(CTreeNodeUI* node) {
 void CTreeViewUI::OnRowLeaving(CControlUI* row) {
   CTreeNodeUI* node = CTreeNodeUI::FromControl(row);
   if (node == nullptr || node->GetTreeView() != this) return;
-  // The rows below it stay the view's, now without a parent; a node that leaves alone owns none.
+  // The rows below it stay the view's, now without a parent; a node that leaves alone owns none
+  // of them. Children that have not joined the view yet (it leaves while its subtree is being
+  // added) stay its own.
   if (CTreeNodeUI* parent = node->GetParentNode()) parent->ForgetChild(node);
   node->SetParentNode(nullptr);
-  for (int i = 0; i < node->GetCountChild(); ++i) node->GetChildNode(i)->SetParentNode(nullptr);
-  node->child_nodes_.Empty();
+  for (int i = node->GetCountChild() - 1; i >= 0; --i) {
+    CTreeNodeUI* child = node->GetChildNode(i);
+    if (RowOf(child) < 0) continue;
+    child->SetParentNode(nullptr);
+    node->child_nodes_.Remove(i);
+  }
   LetNodeGo(node);
 }
 
@@ -293,7 +328,10 @@ int CTreeViewUI::SubtreeRowCount(CTreeNodeUI* node, int row) const {
   while (!pending.empty()) {
     CTreeNodeUI* next = pending.back();
     pending.pop_back();
-    if (GetItemAt(row + count) != next) return -1;
+    if (GetItemAt(row + count) != next) {
+      // A subtree still being added: the nodes that have not joined come after those that have.
+      return RowOf(next) < 0 ? count : -1;
+    }
     ++count;
     for (int i = next->GetCountChild() - 1; i >= 0; --i) pending.push_back(next->GetChildNode(i));
   }

@@ -84,6 +84,10 @@ class CTreeViewUI : public CListUI, public INotifyUI, public ITreeViewUI {
   void PrepareNode(CTreeNodeUI* node);
   // Takes the delegates off the node's event sources and the view out of the node.
   void LetNodeGo(CTreeNodeUI* node);
+  // Prepares the node and adds its row (appended for a negative index). False when it did not
+  // join: its "init" handlers took it elsewhere, deleted it or ended the window, or took its
+  // parent out of the view, which keeps it.
+  bool JoinNode(CTreeNodeUI* node, int index);
   // The folder button moves right one folder width per level.
   void IndentNode(CTreeNodeUI* node);
   // node's row: the index the list gave it when that is still where it is, else a search.

@@ -364,4 +364,53 @@ TEST_F(TreeInWindow, ASubtreeWhoseChildsInitHandlerEndsTheWindowIsAddedNoFurther
   ExpectGraveyardsUntouched();
 }
 
+// A child's "init" handler that takes the subtree's top node out of the view (the application
+// keeps it, or it is deleted at once) ends the adding there: what of the subtree had not joined
+// stays with the top node, as it was before the adding, and no row of it stays in the view. The
+// same whether the subtree is added to the view or under one of its nodes.
+TEST_F(TreeInWindow, ASubtreeWhoseChildsInitHandlerTakesItsTopOutIsAddedNoFurther) {
+  struct TakeTopOut {
+    CTreeViewUI* view;
+    CTreeNodeUI* top;
+    bool keep;
+    bool OnInit(void*) {
+      auto* body = static_cast<CContainerUI*>(view->GetList());
+      body->SetAutoDestroy(!keep);
+      body->SetDelayedDestroy(false);
+      EXPECT_TRUE(view->Remove(top));
+      body->SetAutoDestroy(true);
+      body->SetDelayedDestroy(true);
+      return true;
+    }
+  };
+  for (const bool under_node : {false, true}) {
+    for (const bool keep : {true, false}) {
+      SCOPED_TRACE(std::string(under_node ? "under a node" : "to the view") + (keep ? ", kept" : ", deleted"));
+      Node* e = MakeNode(L"e");
+      Node* f = MakeNode(L"f");
+      Node* g = MakeNode(L"g");
+      ASSERT_TRUE(e->Add(f));
+      ASSERT_TRUE(e->Add(g));
+      TakeTopOut take{view, e, keep};
+      f->OnInit += CDelegate<TakeTopOut>(&take, &TakeTopOut::OnInit);
+      const Rows before = RowTexts(view);
+      EXPECT_FALSE(under_node ? d->Add(e) : view->Add(e));
+      EXPECT_EQ(RowTexts(view), before);
+      EXPECT_EQ(d->GetCountChild(), 0);
+      ExpectATree();
+      if (keep) {
+        EXPECT_EQ(e->GetTreeView(), nullptr);
+        EXPECT_EQ(e->GetParentNode(), nullptr);
+        ASSERT_EQ(e->GetCountChild(), 2);
+        for (CTreeNodeUI* child : {static_cast<CTreeNodeUI*>(f), static_cast<CTreeNodeUI*>(g)}) {
+          EXPECT_EQ(child->GetTreeView(), nullptr);
+          EXPECT_EQ(child->GetParentNode(), e);
+        }
+        delete e;  // with its subtree, as a node outside any view
+      }
+      ExpectGraveyardsUntouched();
+    }
+  }
+}
+
 }  // namespace
