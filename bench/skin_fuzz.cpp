@@ -11,8 +11,9 @@
 // filter (for the control under the mouse or the focus) now and then remove the control that
 // called them (with delayed destruction and then a 30 ms nested message loop, as a message box
 // runs; at once, alone or with its siblings, where its container allows it; or kept), rename it,
-// move it to another container or to a second window, or destroy the window (which deletes itself
-// and its manager).
+// move it to another container or to a second window, turn its container's scroll bars or its own
+// off or on, or destroy the window (which deletes itself and its manager). Freed memory is poisoned,
+// so that a use after such a deletion faults where it happens.
 //
 // Skin i of seed s is the same skin on every run: "skin_fuzz_current.xml" in the working folder holds
 // the skin being run, and the first crash or hang prints its seed and index, the faulting address and
@@ -890,6 +891,23 @@ void NestedLoop() {
   }
 }
 
+// Takes the control out of its holder without deleting it. Leaving runs handlers (a lost focus's),
+// which may delete the holder: it is watched.
+bool TakeOut(CContainerUI* holder, CControlUI* control) {
+  CControlWatchUI holder_watch(holder);
+  const bool auto_destroy = holder->IsAutoDestroy();
+  holder->SetAutoDestroy(false);
+  const bool removed = holder->Remove(control);
+  if (holder_watch.IsAlive()) holder->SetAutoDestroy(auto_destroy);
+  return removed;
+}
+
+// The application keeps the control, which belongs to no container, and deletes it after the skin.
+void Keep(CControlUI* control) {
+  std::vector<CControlUI*>& kept = g_meddling.kept;
+  if (std::find(kept.begin(), kept.end(), control) == kept.end()) kept.push_back(control);
+}
+
 void Meddle(CControlUI* sender, int odds, bool may_end_window) {
   Meddling& m = g_meddling;
   if (m.gen == nullptr || sender == nullptr || m.depth > 1) return;
@@ -902,7 +920,7 @@ void Meddle(CControlUI* sender, int odds, bool may_end_window) {
   const bool removable = parent != nullptr && parent->GetItemIndex(sender) >= 0;
   ++m.depth;
   if (!may_end_window) ++m.init_handlers;
-  switch (gen.Below(7)) {
+  switch (gen.Below(8)) {
     case 0:  // removed with delayed destruction, then a dialog's loop
       Trace("handler-remove", sender, holder_control);
       if (removable) parent->Remove(sender);
@@ -927,10 +945,8 @@ void Meddle(CControlUI* sender, int odds, bool may_end_window) {
     case 2:  // removed and kept
       if (removable && holder != nullptr) {
         Trace("handler-keep", sender, holder_control);
-        const bool auto_destroy = holder->IsAutoDestroy();
-        holder->SetAutoDestroy(false);
-        if (holder->Remove(sender)) m.kept.push_back(sender);
-        holder->SetAutoDestroy(auto_destroy);
+        CControlWatchUI watch(sender);
+        if (TakeOut(holder, sender) && watch.IsAlive() && sender->GetParent() == nullptr) Keep(sender);
       }
       break;
     case 3: {  // renamed, perhaps to a name another control has
@@ -947,11 +963,20 @@ void Meddle(CControlUI* sender, int odds, bool may_end_window) {
       IContainerUI* target = MoveTarget(gen, sender, away ? target_window->Manager() : *manager);
       if (target == nullptr) break;
       Trace(away ? "handler-move-away" : "handler-move", sender, dynamic_cast<CControlUI*>(target));
-      const bool auto_destroy = holder->IsAutoDestroy();
-      holder->SetAutoDestroy(false);
-      const bool removed = holder->Remove(sender);
-      holder->SetAutoDestroy(auto_destroy);
-      if (removed && !target->Add(sender)) m.kept.push_back(sender);
+      CControlWatchUI watch(sender);
+      CControlWatchUI target_watch(dynamic_cast<CControlUI*>(target));
+      if (!TakeOut(holder, sender) || !watch.IsAlive() || sender->GetParent() != nullptr) break;
+      // What joins runs its init handlers: they may take it elsewhere, delete it or keep it.
+      if (target_watch.IsAlive() && target->Add(sender)) break;
+      if (watch.IsAlive() && sender->GetParent() == nullptr) Keep(sender);
+      break;
+    }
+    case 6: {  // the scroll bars of its container, or its own, turned off or on (off deletes them)
+      auto* box = dynamic_cast<CContainerUI*>(gen.Chance(50) ? sender : holder_control);
+      if (box == nullptr) break;
+      Trace("handler-scroll-bars", sender, box);
+      const bool vertical = gen.Chance(50);
+      box->EnableScrollBar(vertical, gen.Chance(50));
       break;
     }
     default:  // the window destroyed
@@ -963,6 +988,23 @@ void Meddle(CControlUI* sender, int odds, bool may_end_window) {
   }
   if (!may_end_window) --m.init_handlers;
   --m.depth;
+}
+
+// Adds the control at index, else at the end; a control that joins nowhere is deleted. Its init
+// handlers (and those of its subtree) run as it joins: they may delete it or the target, take it
+// elsewhere, or keep it for the application; each is looked at again before it is touched.
+void JoinOrDelete(IContainerUI* target, CControlUI* control, int index) {
+  CControlWatchUI watch(control);
+  CControlWatchUI target_watch(dynamic_cast<CControlUI*>(target));
+  if (target->AddAt(control, index)) return;
+  auto placed = [&] {
+    const std::vector<CControlUI*>& kept = g_meddling.kept;
+    return !watch.IsAlive() || control->GetParent() != nullptr ||
+           std::find(kept.begin(), kept.end(), control) != kept.end();
+  };
+  if (placed()) return;
+  if (target_watch.IsAlive() && target->Add(control)) return;
+  if (!placed()) delete control;
 }
 
 void Mutate(Generator& gen, FuzzWindow& window) {
@@ -1008,9 +1050,7 @@ void Mutate(Generator& gen, FuzzWindow& window) {
       if (!removed) return;
       IContainerUI* target = targets[gen.Below(static_cast<int>(targets.size()))];
       Trace("move", victim, dynamic_cast<CControlUI*>(target));
-      if (!target->AddAt(victim, gen.Below(target->GetCount() + 2) - 1) && !target->Add(victim)) {
-        delete victim;
-      }
+      JoinOrDelete(target, victim, gen.Below(target->GetCount() + 2) - 1);
       break;
     }
     default: {  // a new control built from a small skin of its own
@@ -1022,7 +1062,7 @@ void Mutate(Generator& gen, FuzzWindow& window) {
       if (Tracing()) std::printf("    from %s\n", part.c_str());
       // Watched before it joins: its controls' init handlers run as it does.
       if (added != nullptr) WatchAll(SubtreeOf(added));
-      if (added != nullptr && !parent->AddAt(added, gen.Below(parent->GetCount() + 1))) delete added;
+      if (added != nullptr) JoinOrDelete(parent, added, gen.Below(parent->GetCount() + 1));
       break;
     }
   }
