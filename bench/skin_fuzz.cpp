@@ -18,7 +18,8 @@
 // Skin i of seed s is the same skin on every run: "skin_fuzz_current.xml" in the working folder holds
 // the skin being run, and the first crash or hang prints its seed and index, the faulting address and
 // the stack (module+offset per frame), then ends the process (exit code 2 for a crash, 3 for a hang).
-// Heap figures come from walking every heap of the process (the C runtime's included); GDI and USER
+// Heap figures come from walking every heap of the process (the C runtime's included, with the freed
+// blocks held back poisoned, see Free); GDI and USER
 // object counts from GetGuiResources, which Wine always answers with 0. SKIN_FUZZ_TRACE=1 prints each
 // mutation, and with the figures the block sizes and the program's callers whose live blocks grew.
 
@@ -83,14 +84,37 @@ void* Allocate(size_t size, void* caller) {
   return header + 1;
 }
 
+// Freed blocks are poisoned and held back from the heap for a while: a call through a pointer
+// that outlived its object meets a vtable of 0xFD bytes and faults where it happens, and a write
+// into a held block is found when it goes back to the heap (the crash's stack is then where it was
+// found, not where it was written; a replay with SKIN_FUZZ_TRACE tells the mutation).
+constexpr unsigned char kFreedFill = 0xFD;
+constexpr size_t kHeld = 1 << 14;
+Header* g_held[kHeld];
+size_t g_next_held = 0;
+SRWLOCK g_held_lock = SRWLOCK_INIT;
+
 void Free(void* block) {
   if (block == nullptr) return;
   Header* header = static_cast<Header*>(block) - 1;
   InterlockedExchangeAdd64(&g_live_bytes, -static_cast<LONG64>(header->size));
   if (Slot* slot = SlotOf(header->caller)) InterlockedDecrement(&slot->count);
-  // Poisoned, so that a call through a pointer that outlived its object faults where it happens.
-  std::memset(block, 0xFD, header->size);
-  std::free(header);
+  std::memset(block, kFreedFill, header->size);
+  AcquireSRWLockExclusive(&g_held_lock);
+  Header* oldest = g_held[g_next_held];
+  g_held[g_next_held] = header;
+  g_next_held = (g_next_held + 1) % kHeld;
+  ReleaseSRWLockExclusive(&g_held_lock);
+  if (oldest == nullptr) return;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(oldest + 1);
+  for (size_t i = 0; i < oldest->size; ++i) {
+    if (bytes[i] != kFreedFill) {
+      std::printf("a freed block of %u bytes, allocated from %p, was written at offset %u\n",
+                  static_cast<unsigned>(oldest->size), oldest->caller, static_cast<unsigned>(i));
+      __builtin_trap();
+    }
+  }
+  std::free(oldest);
 }
 
 }  // namespace allocations

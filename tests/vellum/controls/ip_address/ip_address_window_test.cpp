@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "tests/support/poisoned_heap.h"
 #include "tests/support/ui_input.h"
 #include "tests/vellum/support/native_host_window.h"
 #include "vellum/controls/ip_address/ip_address.h"
@@ -196,8 +197,10 @@ TEST_F(IPAddressWindowTest, TheNativeControlIsNoWiderThanTheScreens) {
   EXPECT_EQ(placed.right - placed.left, ::GetSystemMetrics(SM_CXVIRTUALSCREEN));
 }
 
-// Busy blocks in every heap of the process, the platform's included.
+// Busy blocks in every heap of the process, the platform's included (the deleted blocks the
+// poisoned heap holds back go back first).
 size_t BusyHeapBlocks() {
+  testing_support::ReleaseHeldBlocks();
   HANDLE heaps[64];
   const DWORD count = std::min<DWORD>(::GetProcessHeaps(64, heaps), 64);
   size_t blocks = 0;
