@@ -19,9 +19,9 @@
 // the skin being run, and the first crash or hang prints its seed and index, the faulting address and
 // the stack (module+offset per frame), then ends the process (exit code 2 for a crash, 3 for a hang).
 // Heap figures come from walking every heap of the process (the C runtime's included, with the freed
-// blocks held back poisoned, see Free); GDI and USER
-// object counts from GetGuiResources, which Wine always answers with 0. SKIN_FUZZ_TRACE=1 prints each
-// mutation, and with the figures the block sizes and the program's callers whose live blocks grew.
+// blocks held back poisoned, see Free); GDI and USER object counts from GetGuiResources, which Wine
+// always answers with 0. SKIN_FUZZ_TRACE=1 prints each mutation, and with the figures the block
+// sizes and the program's callers whose live blocks grew.
 
 #include <windows.h>
 
