@@ -636,6 +636,18 @@ DoomedLayout ListDeletedByHeaderItem() {
   return {list, item};
 }
 
+// The bar shows as the rows are found to need more room than the list has.
+DoomedLayout ListDeletedByItsBar() {
+  auto* list = new Poisoned<CListUI>();
+  list->EnableScrollBar(true, false);
+  for (int i = 0; i < 10; ++i) {
+    auto* row = new CListLabelElementUI();
+    row->SetFixedHeight(30);
+    list->Add(row);
+  }
+  return {list, list->GetVerticalScrollBar()};
+}
+
 DoomedLayout ComboDeletedByRow() {
   auto* row = new CListLabelElementUI();
   auto* combo = new Poisoned<CComboUI>();
@@ -683,6 +695,7 @@ TEST(HandlerChangesTree, ALayoutDeletedByASizeHandlerStopsPlacing) {
       {"list, by a row's child", &ListDeletedByRowChild, &Poisoned<CListUI>::Untouched, &Poisoned<CListUI>::FreeAll},
       {"list, by a header item", &ListDeletedByHeaderItem, &Poisoned<CListUI>::Untouched,
        &Poisoned<CListUI>::FreeAll},
+      {"list, by its bar", &ListDeletedByItsBar, &Poisoned<CListUI>::Untouched, &Poisoned<CListUI>::FreeAll},
       {"combo, by a row", &ComboDeletedByRow, &Poisoned<CComboUI>::Untouched, &Poisoned<CComboUI>::FreeAll},
       {"rich edit, by a child", &RichEditDeletedByChild, &Poisoned<CRichEditUI>::Untouched,
        &Poisoned<CRichEditUI>::FreeAll},

@@ -372,7 +372,10 @@ void CListBodyUI::SetPos(RECT rect, bool invalidate) {
   }
   measured_version_ = children_version_;
 
+  // The bars' size handlers may delete this body with its list.
+  CControlWatchUI self(this);
   ProcessScrollBar(rc, cx_needed, cy_needed);
+  if (!self.IsAlive()) return;
   // Placing the scroll bars counts as a change among the children; the rows stand as placed.
   if (placing_in_sight_) MarkRowsUnchanged();
   measured_version_ = children_version_;
