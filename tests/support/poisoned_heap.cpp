@@ -5,7 +5,7 @@
 // once, where the freed memory would otherwise still look like the object, or be another object
 // already. A held block is checked when it finally goes back to the heap, and the blocks still held
 // when the program ends are checked then: a write into one after its deletion ends the program
-// with a message that tells its size and the offset written.
+// with a message that tells its size and the offset written, and so does a second deletion.
 
 #include <windows.h>
 #include <malloc.h>
@@ -46,6 +46,24 @@ void CheckUntouched(const HeldBlock& held) {
   }
 }
 
+// Whether the block starts as a deleted one does (an object's first bytes, its vtable, never do).
+bool LooksPoisoned(const void* memory, size_t size) {
+  const auto* bytes = static_cast<const unsigned char*>(memory);
+  const size_t n = size < 8 ? size : 8;
+  for (size_t i = 0; i < n; ++i) {
+    if (bytes[i] != kFill) return false;
+  }
+  return n > 0;
+}
+
+// Called with the lock held.
+bool IsHeld(const void* memory) {
+  for (const HeldBlock& held : g_held) {
+    if (held.memory == memory) return true;
+  }
+  return false;
+}
+
 void CheckAllHeld() {
   AcquireSRWLockExclusive(&g_lock);
   for (const HeldBlock& held : g_held) {
@@ -83,8 +101,14 @@ void* operator new[](std::size_t size) { return ::operator new(size); }
 void operator delete(void* memory) noexcept {
   if (memory == nullptr) return;
   const size_t size = _msize(memory);
-  std::memset(memory, kFill, size);
   AcquireSRWLockExclusive(&g_lock);
+  if (LooksPoisoned(memory, size) && IsHeld(memory)) {
+    std::fprintf(stderr, "poisoned heap: a block of %u bytes at %p was deleted twice\n",
+                 static_cast<unsigned>(size), memory);
+    std::fflush(stderr);
+    std::abort();
+  }
+  std::memset(memory, kFill, size);
   if (!g_exit_check_set) {
     g_exit_check_set = true;
     std::atexit(CheckAllHeld);

@@ -807,6 +807,68 @@ TEST(HandlerChangesTree, ALayoutWhoseSizeHandlerTurnsItsBarsOffGoesOnWithoutThem
   }
 }
 
+// A scroll bar's "destroy" handler that turns its box's bars off or on again, or deletes the box,
+// as the bar goes (turned off, or with its box): every bar is deleted once, the box goes on only
+// while it lives, and a bar made meanwhile goes with its box. A bar deleted twice, or written after
+// its deletion, ends the test program (the poisoned heap).
+TEST(HandlerChangesTree, AScrollBarsDestroyHandlerMayTurnTheBarsOffOrOnOrDeleteItsBox) {
+  enum class Does { kBarsOff, kBarsOn, kDeleteBox };
+  struct OnBarDestroyed {
+    CContainerUI* root;
+    CContainerUI* box;
+    Does does;
+    int calls = 0;
+    bool OnDestroy(void*) {
+      ++calls;
+      if (does == Does::kBarsOff) {
+        box->EnableScrollBar(false, false);
+      } else if (does == Does::kBarsOn) {
+        box->EnableScrollBar(true, true);
+      } else if (root->GetItemIndex(box) >= 0) {
+        root->SetDelayedDestroy(false);
+        root->Remove(box);
+        root->SetDelayedDestroy(true);
+      }
+      return true;
+    }
+  };
+  for (const bool with_box : {false, true}) {
+    for (const Does does : {Does::kBarsOff, Does::kBarsOn, Does::kDeleteBox}) {
+      if (with_box && does == Does::kDeleteBox) continue;
+      SCOPED_TRACE(std::string(with_box ? "the box deleted" : "the bars turned off") + ", the handler " +
+                   (does == Does::kBarsOff ? "turns them off" : does == Does::kBarsOn ? "turns them on" : "deletes the box"));
+      HostWindow* window = OpenWindow(20);
+      ASSERT_NE(window, nullptr);
+      HWND hwnd = window->GetHWND();
+      CContainerUI* root = window->Root();
+      auto* box = Place(root, new Poisoned<CVerticalLayoutUI>(), 100);
+      box->EnableScrollBar(true, true);
+      Paint(hwnd);
+      OnBarDestroyed handler{root, box, does};
+      box->GetVerticalScrollBar()->OnDestroy += CDelegate<OnBarDestroyed>(&handler, &OnBarDestroyed::OnDestroy);
+      if (with_box) {
+        root->SetDelayedDestroy(false);
+        root->Remove(box);
+        root->SetDelayedDestroy(true);
+      } else {
+        box->EnableScrollBar(false, false);
+      }
+      EXPECT_EQ(handler.calls, 1);
+      if (!with_box && does != Does::kDeleteBox) {
+        // The handler ran as the vertical bar went; the call went on to the horizontal one after.
+        EXPECT_EQ(box->GetVerticalScrollBar() != nullptr, does == Does::kBarsOn);
+        EXPECT_EQ(box->GetHorizontalScrollBar(), nullptr);
+      }
+      EXPECT_TRUE(Poisoned<CVerticalLayoutUI>::Untouched()) << "the deleted box went on";
+      Paint(hwnd);
+      ::DestroyWindow(hwnd);
+      PumpFor(10);
+      Poisoned<CVerticalLayoutUI>::FreeAll();
+      HostWindow::FreeAll();
+    }
+  }
+}
+
 // Deletes the list's row that is selected, at once, from the "itemselect" handler.
 class DeleteSelectedRow : public INotifyUI {
  public:

@@ -35,10 +35,14 @@ CContainerUI::~CContainerUI() {
   // whole subtree waiting for deferred deletion asked the window to repaint once per container.
   delayed_destroy_ = false;
   ReleaseAllChildren();
-  delete vertical_scroll_bar_;
-  vertical_scroll_bar_ = nullptr;
-  delete horizontal_scroll_bar_;
-  horizontal_scroll_bar_ = nullptr;
+  // A bar's "destroy" handlers may turn the bars off, or on again: each bar leaves its member
+  // before it goes, and bars made meanwhile go as well.
+  while (vertical_scroll_bar_ != nullptr || horizontal_scroll_bar_ != nullptr) {
+    CScrollBarUI*& member = vertical_scroll_bar_ != nullptr ? vertical_scroll_bar_ : horizontal_scroll_bar_;
+    CScrollBarUI* bar = member;
+    member = nullptr;
+    delete bar;
+  }
 }
 
 const wchar_t* CContainerUI::GetClass() const { return L"ContainerUI"; }

@@ -263,6 +263,15 @@ void CContainerUI::EndRight() {
 }
 
 void CContainerUI::EnableScrollBar(bool vertical, bool horizontal) {
+  // A bar's "destroy" handlers run as it goes: they may turn the bars off or on themselves, or
+  // delete this container. The bar leaves its member first, and this container is watched.
+  CControlWatchUI self(this);
+  auto drop = [&self](CScrollBarUI*& member) {
+    CScrollBarUI* bar = member;
+    member = nullptr;
+    delete bar;
+    return self.IsAlive();
+  };
   if (vertical && !vertical_scroll_bar_) {
     vertical_scroll_bar_ = new CScrollBarUI();
     vertical_scroll_bar_->SetOwner(this);
@@ -273,8 +282,7 @@ void CContainerUI::EnableScrollBar(bool vertical, bool horizontal) {
       vertical_scroll_bar_->SetShow(show_scrollbar_);
     }
   } else if (!vertical && vertical_scroll_bar_) {
-    delete vertical_scroll_bar_;
-    vertical_scroll_bar_ = nullptr;
+    if (!drop(vertical_scroll_bar_)) return;
   }
 
   if (horizontal && !horizontal_scroll_bar_) {
@@ -288,8 +296,7 @@ void CContainerUI::EnableScrollBar(bool vertical, bool horizontal) {
       horizontal_scroll_bar_->SetShow(show_scrollbar_);
     }
   } else if (!horizontal && horizontal_scroll_bar_) {
-    delete horizontal_scroll_bar_;
-    horizontal_scroll_bar_ = nullptr;
+    if (!drop(horizontal_scroll_bar_)) return;
   }
   NeedUpdate();
 }
