@@ -143,6 +143,13 @@ void CComboWnd::OnCreate() {
 void CComboWnd::ReturnRows(bool rejoin) {
   if (!rows_borrowed_ || !owner_) return;
   rows_borrowed_ = false;
+  returning_rows_ = true;
+  TakeRowsHome(rejoin);
+  returning_rows_ = false;
+  if (delete_when_rows_returned_) delete this;
+}
+
+void CComboWnd::TakeRowsHome(bool rejoin) {
   layout_->GiveBackAll();
   const RECT empty{0, 0, 0, 0};
   // A row's size handler may delete the combo, or take it out of its window, which closes this
@@ -307,6 +314,10 @@ void CComboWnd::OnFinalMessage(HWND /*hwnd*/) {
     // Not attached to the manager yet, the layout is no one else's.
     if (manager_.GetRoot() != layout_) delete layout_;
     layout_ = nullptr;
+    return;
+  }
+  if (returning_rows_) {
+    delete_when_rows_returned_ = true;
     return;
   }
   delete this;

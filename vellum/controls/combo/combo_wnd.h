@@ -46,6 +46,8 @@ class CComboWnd final : public CWindowWnd, public INotifyUI {
   // rows take up again in the combo's window what they moved to the pop-up's; without (the combo
   // is leaving its window or dying) they are only attached to it again.
   void ReturnRows(bool rejoin = true);
+  // ReturnRows' work.
+  void TakeRowsHome(bool rejoin);
   // Rows the combo gains, loses or moves while the window is open join, leave or move in its
   // layout at once, so that the layout never holds a row the combo no longer has. A row joining
   // runs its init handlers and one leaving its size handlers, last: afterwards the combo, this
@@ -68,6 +70,11 @@ class CComboWnd final : public CWindowWnd, public INotifyUI {
   // see the window closed. The object outlives such a window until its making has returned.
   bool creating_ = false;
   bool closed_while_creating_ = false;
+  // The same while the rows go home: their init handlers may run a message loop that closes the
+  // window, and until every row has taken the combo's window back some still point at this one's
+  // manager. The object is deleted when the rows are home.
+  bool returning_rows_ = false;
+  bool delete_when_rows_returned_ = false;
 };
 
 }  // namespace Vellum

@@ -244,4 +244,72 @@ TEST(ComboHandlers, ACallWhoseHandlerEndsTheComboTouchesItNoMore) {
   }
 }
 
+// The drop-down's rows go home through their init handlers, child by child. One that runs a
+// message loop in which the drop-down window goes for good (a second close, say) while the main
+// window paints: the rows not yet home, and their children, still belong to the drop-down's window
+// until they are, so its manager must live until every row is home (a paint would reach it).
+TEST(ComboHandlers, ADropDownClosedForGoodWhileItsRowsGoHomeLivesUntilTheyAre) {
+  HostWindow* window = OpenWindow(20);
+  ASSERT_NE(window, nullptr);
+  HWND hwnd = window->GetHWND();
+  auto* combo = new CComboUI();
+  combo->SetFixedHeight(24);
+  for (int i = 0; i < 2; ++i) {
+    auto* row = new CVerticalLayoutUI();
+    row->SetFixedHeight(20);
+    auto* inner = new CVerticalLayoutUI();
+    inner->Add(new CControlUI());
+    row->Add(inner);
+    combo->Add(row);
+  }
+  window->Root()->Add(combo);
+  // Changed in the loop: the paint's search for what to lay out passes through the combo's rows.
+  auto* after = new CControlUI();
+  window->Root()->Add(after);
+  testing_support::Paint(hwnd);
+  ASSERT_TRUE(combo->Activate());
+  ASSERT_NE(combo->GetDropDown(), nullptr);
+  struct Closer {
+    HWND main;
+    HWND drop_down;
+    CControlUI* after;
+    CControlUI* last_row;
+    int calls = 0;
+    bool manager_outlived_window = false;
+    bool OnInit(void*) {
+      if (calls++ > 0 || !::IsWindow(drop_down)) return true;
+      // The last row is still the drop-down's: its manager must outlive the window.
+      CPaintManagerWatchUI manager(last_row->GetManager());
+      ::DestroyWindow(drop_down);
+      manager_outlived_window = manager.IsAlive();
+      // Two paints: what the rows' going home asked for, and then a search through the rows for
+      // what changed.
+      ::RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      after->NeedUpdate();
+      ::RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      PumpFor(20);
+      return true;
+    }
+  } closer{hwnd, combo->GetDropDown()->GetHWND(), after, combo->GetItemAt(1)};
+  // The first row's inner box joins the combo's window again before the first row itself does.
+  static_cast<CContainerUI*>(combo->GetItemAt(0))->GetItemAt(0)->OnInit +=
+      CDelegate<Closer>(&closer, &Closer::OnInit);
+  ::SendMessageW(closer.drop_down, WM_CLOSE, 0, 0);
+  PumpFor(20);
+  EXPECT_EQ(closer.calls, 1);
+  EXPECT_TRUE(closer.manager_outlived_window);
+  EXPECT_FALSE(::IsWindow(closer.drop_down));
+  EXPECT_EQ(combo->GetDropDown(), nullptr);
+  for (int i = 0; i < combo->GetCount(); ++i) {
+    auto* row = static_cast<CContainerUI*>(combo->GetItemAt(i));
+    EXPECT_EQ(row->GetParent(), combo);
+    EXPECT_EQ(row->GetManager(), &window->GetPaintManager());
+    EXPECT_EQ(row->GetItemAt(0)->GetManager(), &window->GetPaintManager());
+  }
+  testing_support::Paint(hwnd);
+  ::DestroyWindow(hwnd);
+  PumpFor(10);
+  HostWindow::FreeAll();
+}
+
 }  // namespace
