@@ -216,7 +216,9 @@ bool CTreeViewUI::JoinNode(CTreeNodeUI* node, int index) {
   // a node that leaves lets go of the view only while it is the view's.
   node->SetTreeView(this);
   CTreeNodeUI* parent = node->GetParentNode();
-  const bool parent_here = parent != nullptr && parent->GetTreeView() == this && RowOf(parent) >= 0;
+  // A node that leaves the view lets go of it (OnRowLeaving), so its view tells where it is without
+  // a search of the rows for each node that joins.
+  const bool parent_here = parent != nullptr && parent->GetTreeView() == this;
   CControlWatchUI watch(this);
   CControlWatchUI node_watch(node);
   const bool joined = index < 0 ? CListUI::Add(node) : CListUI::AddAt(node, index);
@@ -227,7 +229,7 @@ bool CTreeViewUI::JoinNode(CTreeNodeUI* node, int index) {
   }
   // The "init" handlers may have taken the parent out of the view (one deleted at once deleted
   // this node with it): what of its subtree had not joined yet stays with it, this node too.
-  if (parent_here && (parent->GetTreeView() != this || RowOf(parent) < 0)) {
+  if (parent_here && parent->GetTreeView() != this) {
     const int row = RowOf(node);
     auto* body = static_cast<CContainerUI*>(GetList());
     const bool auto_destroy = body->IsAutoDestroy();
