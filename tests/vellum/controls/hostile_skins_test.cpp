@@ -67,6 +67,13 @@ TEST(HostileControlSkins, EachLoadsPaintsTakesInputAndLosesControlsWithinASecond
        L"<Window><RichEdit><RichEdit><MenuElement><Container><ListContainerElement>"
        L"<ListContainerElement/></ListContainerElement></Container></MenuElement></RichEdit>"
        L"</RichEdit></Window>"},
+      {"text paddings past the integers in a layered window",
+       L"<Window bktrans=\"true\"><VerticalLayout><DateTime textpadding=\"7,99999999999,109,2147483647\"/>"
+       L"<Label text=\"a\" textpadding=\"-2147483648,0,2147483647,-99999999999\"/>"
+       L"<RichEdit text=\"b\" textpadding=\"2147483647,2147483647,0,0\"/>"
+       L"<Combo textpadding=\"0,2147483647,0,2147483647\"><ListLabelElement text=\"c\"/></Combo>"
+       L"<List itemtextpadding=\"2147483647,-2147483648,0,0\"><ListLabelElement text=\"d\"/></List>"
+       L"</VerticalLayout></Window>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

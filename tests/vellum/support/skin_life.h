@@ -74,6 +74,9 @@ inline void LiveThroughSkin(const std::wstring& skin) {
   EXPECT_LT(GetTickCount() - started, 1000u);
   // The last messages of native windows that went with it.
   PumpFor(20);
+  // A platform call handed out-of-range geometry may write past its own blocks: seen here rather
+  // than as a crash somewhere later.
+  EXPECT_TRUE(HeapValidate(GetProcessHeap(), 0, nullptr)) << "the process heap is corrupted";
 }
 
 // Writes a skin file into the working folder.

@@ -486,7 +486,7 @@ void CComboUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   } else if (is(L"disabledtextcolor")) {
     colour(&disabled_text_color_);
   } else if (is(L"textpadding")) {
-    text_padding_ = ParseAttributeRect(value);
+    text_padding_ = ParseAttributeRectIn(value, -kMaxPaddingExtent, kMaxPaddingExtent);
     Invalidate();
   } else if (is(L"showhtml")) {
     repainting_flag(&show_html_);
@@ -509,7 +509,7 @@ void CComboUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   } else if (is(L"dropboxsize")) {
     drop_box_size_ = ParseAttributeSize(value);
   } else if (is(L"dropboxinset")) {
-    drop_box_inset_ = ParseAttributeRect(value);
+    drop_box_inset_ = ParseAttributeRectIn(value, -kMaxPaddingExtent, kMaxPaddingExtent);
   } else if (is(L"itemfont")) {
     info.font = ParseAttributeInt(value);
   } else if (is(L"itemalign")) {
@@ -539,7 +539,7 @@ void CComboUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
       info.text_style &= ~static_cast<UINT>(DT_END_ELLIPSIS);
     }
   } else if (is(L"itemtextpadding")) {
-    info.text_padding = ParseAttributeRect(value);
+    info.text_padding = ParseAttributeRectIn(value, -kMaxPaddingExtent, kMaxPaddingExtent);
     NeedUpdate();
   } else if (is(L"itemtextcolor")) {
     colour(&info.text_color);

@@ -720,7 +720,7 @@ void CListUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
       info.text_style &= ~static_cast<UINT>(DT_END_ELLIPSIS);
     }
   } else if (_wcsicmp(name, L"itemtextpadding") == 0) {
-    info.text_padding = ParseAttributeRect(value);
+    info.text_padding = ParseAttributeRectIn(value, -kMaxPaddingExtent, kMaxPaddingExtent);
     NeedUpdate();
   } else if (_wcsicmp(name, L"itemtextcolor") == 0) {
     colour(&info.text_color);

@@ -61,7 +61,7 @@ void CControlUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   if (Is(name, L"innerstyle")) {
     ApplyAttributeList(value);
   } else if (Is(name, L"pos")) {
-    const RECT rect = ParseAttributeRect(value);
+    const RECT rect = ParseAttributeRectIn(value, -kMaxPositionExtent, kMaxPositionExtent);
     SetFixedXY(SIZE{rect.left >= 0 ? rect.left : rect.right, rect.top >= 0 ? rect.top : rect.bottom});
     SetFixedWidth(std::abs(rect.right - rect.left));
     SetFixedHeight(std::abs(rect.bottom - rect.top));

@@ -31,6 +31,9 @@ SIZE ParseAttributeSizeIn(const wchar_t* value, int low, int high);
 constexpr int kMaxWindowExtent = 8192;
 // A border's width and a corner's diameter.
 constexpr int kMaxBorderExtent = 1024;
+// A control's place in its parent ("pos"), either sign: far beyond any window, and far enough
+// inside the integers that sizes taken between two places never overflow.
+constexpr int kMaxPositionExtent = 1 << 20;
 // Paddings, insets and gaps between children, either sign.
 constexpr int kMaxPaddingExtent = 8192;
 // A font size, points or (negative) pixels.
