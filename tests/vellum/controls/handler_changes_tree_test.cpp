@@ -41,6 +41,7 @@
 #include "vellum/core/layout/tab_layout.h"
 #include "vellum/core/layout/tile_layout.h"
 #include "vellum/core/layout/vertical_layout.h"
+#include "vellum/core/markup/dialog_builder.h"
 #include "vellum/core/window/window_impl_base.h"
 
 namespace {
@@ -1881,6 +1882,78 @@ std::pair<bool, bool> MessageLeftUnhandledByTheHandlerThatEndedTheWindow(HostWin
   return {ended, untouched};
 }
 
+// Destroys another window as its own window gains the focus.
+class EndOnFocus : public IMessageFilterUI {
+ public:
+  explicit EndOnFocus(HWND victim) : victim_(victim) {}
+  LRESULT MessageHandler(UINT message, WPARAM, LPARAM, bool&) override {
+    if (message == WM_SETFOCUS && !acted) {
+      acted = true;
+      ::DestroyWindow(victim_);
+    }
+    return 0;
+  }
+  bool acted = false;
+
+ private:
+  HWND victim_;
+};
+
+// A window closing while it is active hands the focus to its owner, whose focus handler ends the
+// closing window.
+std::pair<bool, bool> CloseWhoseOwnersFocusEndsTheWindow(HostWindow* window) {
+  auto* closing = new EndedByItsHandlerWindow();
+  const HWND hwnd = closing->Create(window->GetHWND(), L"closing", WS_POPUP | WS_VISIBLE, 0, 40, 60,
+                                    120, 80);
+  if (hwnd == nullptr) return {false, true};
+  ::SetForegroundWindow(hwnd);
+  testing_support::WaitUntil([&] { return ::GetActiveWindow() == hwnd; }, 2000);
+  EndOnFocus filter(hwnd);
+  window->GetPaintManager().AddMessageFilter(&filter);
+  ::SendMessageW(hwnd, WM_CLOSE, 0, 0);
+  window->GetPaintManager().RemoveMessageFilter(&filter);
+  const bool untouched = EndedByItsHandlerWindow::Untouched();
+  EndedByItsHandlerWindow::FreeAll();
+  return {filter.acted && !::IsWindow(hwnd), untouched};
+}
+
+// No control of the subtree, its scroll bars and tree rows among them, points at a window.
+bool NoneAttached(CControlUI* control) {
+  if (control->GetManager() != nullptr) return false;
+  auto* container = static_cast<IContainerUI*>(control->GetInterface(L"IContainer"));
+  for (int i = 0; container != nullptr && i < container->GetCount(); ++i) {
+    if (!NoneAttached(container->GetItemAt(i))) return false;
+  }
+  return true;
+}
+
+// The builder attaches each control to the window while it applies the control's attributes, and
+// keeps tree nodes attached: an option's "selected" notifies, and the handler ends the window.
+std::pair<bool, bool> BuildWhoseOptionSelectionEndsTheWindow(HostWindow* window) {
+  ActOnNotification handler(L"selectchanged", nullptr, nullptr, window->GetHWND());
+  window->GetPaintManager().AddNotifier(&handler);
+  CSkinBuilder builder;
+  CControlUI* built = builder.Create(
+      L"<Window><VerticalLayout><TreeView><TreeNode/></TreeView><Option selected=\"true\"/>"
+      L"<Button text=\"after\"/></VerticalLayout></Window>",
+      nullptr, nullptr, &window->GetPaintManager(), nullptr);
+  // Still the caller's, attached to no window: deleting it reaches nothing of the one that went.
+  const bool detached = built != nullptr && NoneAttached(built);
+  delete built;
+  return {handler.acted && detached, HostWindow::Untouched()};
+}
+
+// The same built into the window's root: the option goes with the window.
+std::pair<bool, bool> BuildIntoTheWindowWhoseOptionSelectionEndsIt(HostWindow* window) {
+  ActOnNotification handler(L"selectchanged", nullptr, nullptr, window->GetHWND());
+  window->GetPaintManager().AddNotifier(&handler);
+  CSkinBuilder builder;
+  CControlUI* built =
+      builder.Create(L"<Window><Option selected=\"true\"/><Button/></Window>", nullptr, nullptr,
+                     &window->GetPaintManager(), window->Root());
+  return {handler.acted && built == nullptr, HostWindow::Untouched()};
+}
+
 TEST(HandlerChangesTree, CoreCallOutsWhoseHandlerDeletesTheirSubjectGoNoFurther) {
   const CoreCallOut cases[] = {
       {"a scroll bar's scroll deletes the bar", ScrollBarScrollDeletesIt},
@@ -1898,6 +1971,11 @@ TEST(HandlerChangesTree, CoreCallOutsWhoseHandlerDeletesTheirSubjectGoNoFurther)
       {"a window creation whose init handler ends the window", CreationWhoseInitHandlerEndsTheWindow},
       {"a message left unhandled by the handler that ended the window",
        MessageLeftUnhandledByTheHandlerThatEndedTheWindow},
+      {"a close whose owner's focus ends the closing window", CloseWhoseOwnersFocusEndsTheWindow},
+      {"a skin built for the window, whose option's selection ends the window",
+       BuildWhoseOptionSelectionEndsTheWindow},
+      {"a skin built into the window, whose option's selection ends the window",
+       BuildIntoTheWindowWhoseOptionSelectionEndsIt},
   };
   for (const CoreCallOut& c : cases) {
     SCOPED_TRACE(c.what);

@@ -414,7 +414,9 @@ void CPaintManagerUI::HandleClose() {
   if (!self.IsAlive()) return;
   if (::GetActiveWindow() == window_) {
     HWND owner = ::GetWindow(window_, GW_OWNER);
+    // The owner's focus and activation handlers may end this window.
     if (owner != nullptr) ::SetFocus(owner);
+    if (!self.IsAlive()) return;
   }
   if (tooltip_window_ != nullptr) {
     ::DestroyWindow(tooltip_window_);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <list>
 #include <memory>
 #include <utility>
 
@@ -23,6 +24,37 @@ namespace {
 // An Include source longer than this is cut.
 constexpr SIZE_T kIncludeSourceBuffer = 500;
 constexpr SIZE_T kValueBuffer = 500;
+
+// A control the builder has attached to a manager and not yet detached: the one whose attributes
+// are being applied (with its subtree), and the tree nodes, which stay attached. An attribute may
+// send a notification (an option's "selected" sends "selectchanged") whose handler destroys the
+// window: its manager detaches them as it dies, while it can still be told, instead of leaving
+// them pointing at freed memory.
+struct TBuildAttachment {
+  TBuildAttachment(CPaintManagerUI* manager, CControlUI* control, CControlUI* parent)
+      : manager(manager), control(control), parent(parent) {}
+  CPaintManagerUI* manager;
+  CControlWatchUI control;
+  CControlUI* parent;
+};
+
+// In a node list, so that the watches keep their addresses. Kept until the outermost build of the
+// thread ends: a tree node stays attached all along.
+std::list<TBuildAttachment>& BuildAttachments() {
+  static thread_local std::list<TBuildAttachment> attachments;
+  return attachments;
+}
+
+void DetachFromDyingManager(CPaintManagerUI* dying) {
+  for (TBuildAttachment& attachment : BuildAttachments()) {
+    if (attachment.manager != dying) continue;
+    attachment.manager = nullptr;
+    CControlUI* control = attachment.control.Get();
+    if (control != nullptr && control->GetManager() == dying) {
+      control->SetManager(nullptr, attachment.parent, false);
+    }
+  }
+}
 
 bool IsResourceElement(const wchar_t* name) {
   return _wcsicmp(name, L"Image") == 0 || _wcsicmp(name, L"Font") == 0 ||
@@ -141,13 +173,20 @@ CControlUI* CSkinBuilder::Create(IDialogBuilderCallback* callback, CPaintManager
   callback_ = callback;
   CXmlMarkupNode root = xml_.GetRoot();
   if (!root.IsValid()) return nullptr;
+  CPaintManagerWatchUI watch(manager);
+  CPaintManagerWatchUI* outer_watch = manager_watch_;
   if (manager) {
+    manager_watch_ = &watch;
     LoadResources(root, manager);
+    // Sizing the window runs its procedure, which is the application's.
     if (_wcsicmp(root.GetName(), L"Window") == 0 && manager->GetPaintWindow()) {
       ApplyWindowAttributes(root, manager);
     }
+    if (!watch.IsAlive()) manager = nullptr;
   }
-  return ParseChildren(&root, parent, manager);
+  CControlUI* built = ParseChildren(&root, parent, manager);
+  manager_watch_ = outer_watch;
+  return built;
 }
 
 void CSkinBuilder::LoadResources(CXmlMarkupNode& root, CPaintManagerUI* manager) {
@@ -192,7 +231,7 @@ void CSkinBuilder::LoadResources(CXmlMarkupNode& root, CPaintManagerUI* manager)
 
 void CSkinBuilder::ApplyWindowAttributes(CXmlMarkupNode& root, CPaintManagerUI* manager) {
   const int count = root.GetAttributeCount();
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < count && (manager_watch_ == nullptr || manager_watch_->IsAlive()); ++i) {
     const wchar_t* name = root.GetAttributeName(i);
     const wchar_t* value = root.GetAttributeValue(i);
     auto is = [name](const wchar_t* attribute) { return _wcsicmp(name, attribute) == 0; };
@@ -207,9 +246,9 @@ void CSkinBuilder::ApplyWindowAttributes(CXmlMarkupNode& root, CPaintManagerUI* 
       const SIZE screens = ScreensExtent();
       manager->SetInitSize(std::min(size.cx, screens.cx), std::min(size.cy, screens.cy));
     } else if (is(L"sizebox")) {
-      manager->SetSizeBox(ParseAttributeRect(value));
+      manager->SetSizeBox(ParseAttributeRectIn(value, -kMaxWindowExtent, kMaxWindowExtent));
     } else if (is(L"caption")) {
-      manager->SetCaptionRect(ParseAttributeRect(value));
+      manager->SetCaptionRect(ParseAttributeRectIn(value, -kMaxWindowExtent, kMaxWindowExtent));
     } else if (is(L"roundcorner")) {
       const SIZE size = ParseAttributeSizeIn(value, 0, kMaxBorderExtent);
       manager->SetRoundCorner(size.cx, size.cy);
@@ -254,7 +293,8 @@ void CSkinBuilder::ApplyWindowAttributes(CXmlMarkupNode& root, CPaintManagerUI* 
     } else if (is(L"shadowcolor")) {
       manager->GetShadow()->SetColor(ParseAttributeColor(value, false));
     } else if (is(L"shadowcorner")) {
-      manager->GetShadow()->SetShadowCorner(ParseAttributeRect(value));
+      manager->GetShadow()->SetShadowCorner(
+          ParseAttributeRectIn(value, -kMaxWindowExtent, kMaxWindowExtent));
     } else if (is(L"shadowimage")) {
       manager->GetShadow()->SetImage(value);
     } else if (is(L"showshadow")) {
@@ -342,13 +382,32 @@ CControlUI* CSkinBuilder::ParseChildren(CXmlMarkupNode* node, CControlUI* parent
   }
   struct NestingGuard {
     NestingGuard() { ++nesting; }
-    ~NestingGuard() { --nesting; }
+    ~NestingGuard() {
+      if (--nesting == 0) BuildAttachments().clear();
+    }
   } guard;
+  // Called on its own, not from Create: the manager is watched from here.
+  CPaintManagerWatchUI own_watch(manager_watch_ == nullptr ? manager : nullptr);
+  struct WatchScope {
+    CPaintManagerWatchUI*& slot;
+    CPaintManagerWatchUI* outer;
+    ~WatchScope() { slot = outer; }
+  } watch_scope{manager_watch_, manager_watch_};
+  if (manager_watch_ == nullptr && manager != nullptr) manager_watch_ = &own_watch;
+  auto manager_lives = [this] { return manager_watch_ != nullptr && manager_watch_->IsAlive(); };
+  static const bool registered = [] {
+    CPaintManagerUI::AddManagerGoneCallback(DetachFromDyingManager);
+    return true;
+  }();
+  (void)registered;
   // Starts the count of this build, unless this is part of one already running (an included
   // document, a deeper level, a child layout's file).
   CIncludeBudget budget;
   CControlUI* first = nullptr;
   for (CXmlMarkupNode child = node->GetChild(); child.IsValid(); child = child.GetSibling()) {
+    // A handler of an attribute's notification may have ended the window: the rest is built
+    // without it.
+    if (manager != nullptr && !manager_lives()) manager = nullptr;
     const wchar_t* element = child.GetName();
     if (IsResourceElement(element)) continue;
     if (_wcsicmp(element, L"Include") == 0) {
@@ -367,6 +426,7 @@ CControlUI* CSkinBuilder::ParseChildren(CXmlMarkupNode* node, CControlUI* parent
       child_layout->ShareIncludeBudget(budget.Count());
     }
     if (child.HasChildren()) ParseChildren(&child, control, manager);
+    if (manager != nullptr && !manager_lives()) manager = nullptr;
 
     auto* tree_node = static_cast<ITreeNodeUI*>(control->GetInterface(kTreeNodeBuildInterface));
     if (parent) {
@@ -388,15 +448,30 @@ CControlUI* CSkinBuilder::ParseChildren(CXmlMarkupNode* node, CControlUI* parent
       // once, with the rest of the tree, when the window takes it (or by an attached parent as it
       // joins), not here as well.
       CControlUI* tree_view = tree_node ? tree_node->GetTreeViewControl() : nullptr;
+      std::list<TBuildAttachment>& attachments = BuildAttachments();
+      attachments.emplace_back(manager, control, tree_view);
+      const auto attachment = std::prev(attachments.end());
       control->SetManager(manager, tree_view, false);
       const wchar_t* defaults = manager->GetDefaultAttributeList(element);
       if (defaults) control->ApplyAttributeList(defaults);
       const int count = child.GetAttributeCount();
-      for (int i = 0; i < count; ++i) {
+      for (int i = 0; i < count && attachment->control.IsAlive(); ++i) {
         control->SetAttribute(child.GetAttributeName(i), child.GetAttributeValue(i));
       }
-      // The window attaches the whole tree at once when it takes the root.
-      if (tree_node == nullptr) control->SetManager(nullptr, nullptr, false);
+      if (!attachment->control.IsAlive()) {
+        // Deleted by a handler with the live parent it was built into: what is left of this
+        // level is the parent's, or gone with it.
+        attachments.erase(attachment);
+        return nullptr;
+      }
+      if (!manager_lives()) {
+        // Detached as the manager died; the rest goes on without it.
+        manager = nullptr;
+      } else if (tree_node == nullptr) {
+        // The window attaches the whole tree at once when it takes the root.
+        control->SetManager(nullptr, nullptr, false);
+      }
+      if (tree_node == nullptr) attachments.erase(attachment);
     }
     if (first == nullptr) first = control;
   }

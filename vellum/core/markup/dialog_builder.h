@@ -22,6 +22,7 @@ namespace Vellum {
 class CControlUI;
 class CIncludeBudget;
 class CPaintManagerUI;
+class CPaintManagerWatchUI;
 class IContainerUI;
 class IDialogBuilderCallback;
 class ITreeNodeUI;
@@ -83,6 +84,9 @@ class CSkinBuilder {
   const wchar_t* resource_type_ = nullptr;
   HINSTANCE instance_ = nullptr;
   int include_depth_ = 0;
+  // The manager this builder attaches its controls to, watched while it builds: an attribute may
+  // send a notification whose handler destroys the window, and the build goes on without it.
+  CPaintManagerWatchUI* manager_watch_ = nullptr;
 };
 
 // The count of documents left to include in the skin being built on this thread. The outermost
