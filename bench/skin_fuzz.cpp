@@ -53,7 +53,15 @@ namespace allocations {
 struct alignas(16) Header {
   size_t size;
   void* caller;
+  // kLiveMark while the block is the program's, kHeldMark once it was deleted.
+  uint32_t mark;
 };
+constexpr uint32_t kLiveMark = 0x4C495645;
+constexpr uint32_t kHeldMark = 0x48454C44;
+// Bytes after each block that nobody may write: a write past the end shows when it is deleted,
+// instead of corrupting the platform heap's own records and hanging or crashing somewhere else.
+constexpr size_t kTail = 16;
+constexpr unsigned char kTailFill = 0xFB;
 
 volatile LONG64 g_live_bytes = 0;
 // Live blocks by caller, in a table that never allocates: a slot per caller address.
@@ -74,11 +82,28 @@ Slot* SlotOf(void* caller) {
   return nullptr;
 }
 
+}  // namespace allocations
+
+// The C heap of the whole program (the framework's own arrays and strings among it) is routed here
+// by the linker, so that its blocks are poisoned, held and checked like the C++ ones.
+extern "C" {
+void* __real_malloc(size_t size);
+void __real_free(void* block);
+void* __wrap_malloc(size_t size);
+void __wrap_free(void* block);
+void* __wrap_calloc(size_t count, size_t size);
+void* __wrap_realloc(void* block, size_t size);
+}
+
+namespace allocations {
+
 void* Allocate(size_t size, void* caller) {
-  auto* header = static_cast<Header*>(std::malloc(size + sizeof(Header)));
-  if (header == nullptr) throw std::bad_alloc();
+  auto* header = static_cast<Header*>(__real_malloc(size + sizeof(Header) + kTail));
+  if (header == nullptr) return nullptr;
   header->size = size;
   header->caller = caller;
+  header->mark = kLiveMark;
+  std::memset(reinterpret_cast<unsigned char*>(header + 1) + size, kTailFill, kTail);
   InterlockedExchangeAdd64(&g_live_bytes, static_cast<LONG64>(size));
   if (Slot* slot = SlotOf(caller)) InterlockedIncrement(&slot->count);
   return header + 1;
@@ -97,6 +122,23 @@ SRWLOCK g_held_lock = SRWLOCK_INIT;
 void Free(void* block) {
   if (block == nullptr) return;
   Header* header = static_cast<Header*>(block) - 1;
+  // Deleted twice, the block would be held twice and go back to the heap twice.
+  if (header->mark != kLiveMark) {
+    std::printf("a block at %p was deleted %s\n", block,
+                header->mark == kHeldMark ? "twice" : "that this heap did not hand out");
+    std::fflush(stdout);
+    __builtin_trap();
+  }
+  const auto* tail = static_cast<const unsigned char*>(block) + header->size;
+  for (size_t i = 0; i < kTail; ++i) {
+    if (tail[i] != kTailFill) {
+      std::printf("a block of %u bytes, allocated from %p, was written %u bytes past its end\n",
+                  static_cast<unsigned>(header->size), header->caller, static_cast<unsigned>(i));
+      std::fflush(stdout);
+      __builtin_trap();
+    }
+  }
+  header->mark = kHeldMark;
   InterlockedExchangeAdd64(&g_live_bytes, -static_cast<LONG64>(header->size));
   if (Slot* slot = SlotOf(header->caller)) InterlockedDecrement(&slot->count);
   std::memset(block, kFreedFill, header->size);
@@ -114,13 +156,59 @@ void Free(void* block) {
       __builtin_trap();
     }
   }
-  std::free(oldest);
+  __real_free(oldest);
+}
+
+// A block of this heap: one the C runtime allocated itself and hands over to be freed has no mark.
+bool IsOurs(const void* block) {
+  const unsigned int mark = (static_cast<const Header*>(block) - 1)->mark;
+  return mark == kLiveMark || mark == kHeldMark;
+}
+
+void* NewOrThrow(size_t size, void* caller) {
+  void* block = Allocate(size, caller);
+  if (block == nullptr) throw std::bad_alloc();
+  return block;
 }
 
 }  // namespace allocations
 
-void* operator new(size_t size) { return allocations::Allocate(size, __builtin_return_address(0)); }
-void* operator new[](size_t size) { return allocations::Allocate(size, __builtin_return_address(0)); }
+extern "C" {
+void* __wrap_malloc(size_t size) { return allocations::Allocate(size, __builtin_return_address(0)); }
+void __wrap_free(void* block) {
+  if (block == nullptr) return;
+  if (!allocations::IsOurs(block)) return __real_free(block);
+  allocations::Free(block);
+}
+void* __wrap_calloc(size_t count, size_t size) {
+  if (size != 0 && count > SIZE_MAX / size) return nullptr;
+  void* block = allocations::Allocate(count * size, __builtin_return_address(0));
+  if (block != nullptr) std::memset(block, 0, count * size);
+  return block;
+}
+// Always moves the block, so that a pointer kept into the old one meets poison.
+void* __wrap_realloc(void* block, size_t size) {
+  if (block == nullptr) return allocations::Allocate(size, __builtin_return_address(0));
+  if (!allocations::IsOurs(block)) {
+    std::printf("realloc of a block this heap did not hand out: %p\n", block);
+    std::fflush(stdout);
+    __builtin_trap();
+  }
+  if (size == 0) {
+    allocations::Free(block);
+    return nullptr;
+  }
+  void* moved = allocations::Allocate(size, __builtin_return_address(0));
+  if (moved == nullptr) return nullptr;
+  const size_t old_size = (static_cast<allocations::Header*>(block) - 1)->size;
+  std::memcpy(moved, block, old_size < size ? old_size : size);
+  allocations::Free(block);
+  return moved;
+}
+}
+
+void* operator new(size_t size) { return allocations::NewOrThrow(size, __builtin_return_address(0)); }
+void* operator new[](size_t size) { return allocations::NewOrThrow(size, __builtin_return_address(0)); }
 void operator delete(void* block) noexcept { allocations::Free(block); }
 void operator delete[](void* block) noexcept { allocations::Free(block); }
 void operator delete(void* block, size_t) noexcept { allocations::Free(block); }
@@ -481,7 +569,13 @@ void PrintFrame(int n, DWORD64 address) {
   if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                          reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(address)), &module) &&
       module != nullptr) {
-    GetModuleFileNameA(module, name, MAX_PATH);
+    // The wide call: the narrow one allocates, and a report may be made while the main thread is
+    // stopped holding the heap's lock.
+    static wchar_t wide[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(module, wide, MAX_PATH);
+    for (DWORD i = 0; i <= length && i < MAX_PATH; ++i) {
+      name[i] = wide[i] < 128 ? static_cast<char>(wide[i]) : '?';
+    }
     const char* base = name;
     for (const char* c = name; *c; ++c) {
       if (*c == '\\') base = c + 1;
@@ -530,12 +624,17 @@ void PrintStack(const CONTEXT* start) {
 #endif
 }
 
+// The skin is written after the stack is printed: writing a file allocates, and a stopped main
+// thread may hold the heap's lock (a heap it corrupted may never give it back).
 void ReportSkin(const char* what) {
-  Say("\n%s in skin seed %u index %ld during %s\n", what, g_progress.seed,
-      static_cast<long>(g_progress.index), kStages[g_progress.stage]);
-  WriteRaw("skin_fuzz_failed.xml", g_current_skin);
-  Say("skin written to skin_fuzz_failed.xml; run again with: 0 %u %ld\n", g_progress.seed,
+  Say("\n%s in skin seed %u index %ld during %s; run again with: 0 %u %ld\n", what, g_progress.seed,
+      static_cast<long>(g_progress.index), kStages[g_progress.stage], g_progress.seed,
       static_cast<long>(g_progress.index));
+}
+
+void KeepFailedSkin() {
+  WriteRaw("skin_fuzz_failed.xml", g_current_skin);
+  Say("skin written to skin_fuzz_failed.xml\n");
 }
 
 LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* info) {
@@ -546,6 +645,7 @@ LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* info) {
   PrintFrame(0, reinterpret_cast<uintptr_t>(info->ExceptionRecord->ExceptionAddress));
   Say("stack:\n");
   PrintStack(info->ContextRecord);
+  KeepFailedSkin();
   ExitProcess(2);
 }
 
@@ -563,6 +663,11 @@ LONG WINAPI OnFirstChanceException(EXCEPTION_POINTERS* info) {
       module == GetModuleHandleW(L"ucrtbase.dll")) {
     return OnUnhandledException(info);
   }
+  // Passed on, perhaps to be swallowed by the platform, but told: frames it abandons leave
+  // whatever they had linked on the stack behind.
+  Say("access violation passed on, reading or writing 0x%I64x:\n",
+      static_cast<DWORD64>(info->ExceptionRecord->ExceptionInformation[1]));
+  PrintStack(info->ContextRecord);
   return EXCEPTION_CONTINUE_SEARCH;
 }
 
@@ -603,6 +708,7 @@ DWORD WINAPI Watchdog(LPVOID parameter) {
     ReportSkin("HANG");
     Say("no progress for %lu ms; main thread stack:\n", static_cast<unsigned long>(limit));
     PrintStack(&context);
+    KeepFailedSkin();
     ExitProcess(3);
   }
 }
@@ -1065,23 +1171,35 @@ void Mutate(Generator& gen, FuzzWindow& window) {
         }
       }
       if (targets.empty()) return;
-      // Some containers only borrow their children and never delete them: theirs is kept.
-      const bool auto_destroy = holder->IsAutoDestroy();
-      Trace("take", victim, holder);
-      holder->SetAutoDestroy(false);
-      const bool removed = parent->Remove(victim);
-      holder->SetAutoDestroy(auto_destroy);
-      if (!removed) return;
       IContainerUI* target = targets[gen.Below(static_cast<int>(targets.size()))];
+      const int slot = gen.Below(target->GetCount() + 2) - 1;
+      // The removal's handlers may end the target, the victim or the window.
+      CControlWatchUI target_watch(dynamic_cast<CControlUI*>(target));
+      CControlWatchUI victim_watch(victim);
+      // Some containers only borrow their children and never delete them: theirs is kept.
+      Trace("take", victim, holder);
+      if (!TakeOut(holder, victim) || !victim_watch.IsAlive()) return;
+      if (!target_watch.IsInWindow()) {
+        Keep(victim);
+        return;
+      }
       Trace("move", victim, dynamic_cast<CControlUI*>(target));
-      JoinOrDelete(target, victim, gen.Below(target->GetCount() + 2) - 1);
+      JoinOrDelete(target, victim, slot);
       break;
     }
     default: {  // a new control built from a small skin of its own
       int budget = 6;
       const std::string part = "<Window>" + gen.Element(1, &budget) + "</Window>";
       CSkinBuilder builder;
+      // An attribute's notification may reach a handler that ends the window or the parent.
+      CPaintManagerWatchUI window_watch(&manager);
+      CControlWatchUI parent_watch(victim->GetParent());
       CControlUI* added = builder.Create(Widen(part).c_str(), nullptr, nullptr, &manager, nullptr);
+      if (!window_watch.IsAlive() || !parent_watch.IsInWindow()) {
+        Trace("add-abandoned", added, nullptr);
+        delete added;
+        return;
+      }
       Trace("add", added, victim->GetParent());
       if (Tracing()) std::printf("    from %s\n", part.c_str());
       // Watched before it joins: its controls' init handlers run as it does.
@@ -1200,11 +1318,19 @@ void RunSkin(uint32_t seed, long index) {
 
   g_traffic = Traffic{};
   LiveThrough(gen, Widen(g_current_skin));
+  // A platform call handed geometry it cannot take may write past its own blocks, which shows only
+  // much later, as a crash or a hang anywhere: checked after every skin instead.
+  if (!HeapValidate(GetProcessHeap(), 0, nullptr)) {
+    ReportSkin("HEAP CORRUPTION");
+    KeepFailedSkin();
+    ExitProcess(4);
+  }
   g_busiest = std::max(g_busiest, g_traffic.messages);
   if (g_traffic.messages > kFloodLimit) {
     ReportSkin("HANG");
     Say("%lu messages dispatched in one skin's life, the last 0x%04x: a window keeps its own queue full\n",
         g_traffic.messages, g_traffic.last);
+    KeepFailedSkin();
     ExitProcess(3);
   }
   // The skin's text is this program's, not the framework's: it is not counted in the heap figures.
