@@ -33,6 +33,28 @@ int ParseRingLength(const wchar_t* value) {
   return std::clamp(ParseCInteger(value), -kMaxWindowExtent, kMaxWindowExtent);
 }
 
+// The colour that ARGB colours drawn over each other in order, on nothing, leave.
+Gdiplus::ARGB CompositeOf(const std::vector<DWORD>& colours, size_t count) {
+  double alpha = 0.0;
+  double red = 0.0;
+  double green = 0.0;
+  double blue = 0.0;
+  for (size_t i = 0; i < count && i < colours.size(); ++i) {
+    const DWORD colour = colours[i];
+    const double a = ((colour >> 24) & 0xFF) / 255.0;
+    red = ((colour >> 16) & 0xFF) * a + red * (1.0 - a);
+    green = ((colour >> 8) & 0xFF) * a + green * (1.0 - a);
+    blue = (colour & 0xFF) * a + blue * (1.0 - a);
+    alpha = a + alpha * (1.0 - a);
+  }
+  if (alpha <= 0.0) return 0;
+  auto channel = [alpha](double premultiplied) {
+    return static_cast<Gdiplus::ARGB>(std::lround(std::min(255.0, premultiplied / alpha)));
+  };
+  return static_cast<Gdiplus::ARGB>(std::lround(alpha * 255.0)) << 24 | channel(red) << 16 |
+         channel(green) << 8 | channel(blue);
+}
+
 void RegisterLoadingFamily(CControlFactory& factory) {
   factory.RegisterControl(L"CLoadingUI", &CLoadingUI::CreateControl);
 }
@@ -127,6 +149,13 @@ void CLoadingUI::PaintBkImage(HDC dc) {
   RECT area{};
   if (::GetClipBox(dc, &clip) == ERROR || !::IntersectRect(&area, &item_rect_, &clip)) return;
 
+  // Every point of the control lies within half the diagonal of its centre, and the centre within
+  // the smaller radius of every spoke: a pen wider than twice their sum covers the whole control
+  // with each spoke, which a fill does at a fraction of the cost of a line that wide.
+  const double diagonal =
+      std::sqrt(static_cast<double>(width) * width + static_cast<double>(height) * height);
+  const int nearer_radius = std::min(std::abs(inner_radius_), std::abs(outer_radius_));
+  const bool spokes_cover_all = thickness_ >= diagonal + 2.0 * nearer_radius + 2.0;
   Gdiplus::Bitmap ring(area.right - area.left, area.bottom - area.top, PixelFormat32bppARGB);
   if (ring.GetLastStatus() != Gdiplus::Ok) return;
   {
@@ -134,7 +163,12 @@ void CLoadingUI::PaintBkImage(HDC dc) {
     canvas.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
     canvas.TranslateTransform(static_cast<Gdiplus::REAL>(item_rect_.left - area.left),
                               static_cast<Gdiplus::REAL>(item_rect_.top - area.top));
-    for (int i = 0; i < count; ++i) {
+    if (spokes_cover_all) {
+      const Gdiplus::Color colour(CompositeOf(spoke_colors_, static_cast<size_t>(count)));
+      const Gdiplus::SolidBrush brush(colour);
+      canvas.FillRectangle(&brush, 0, 0, width, height);
+    }
+    for (int i = 0; i < count && !spokes_cover_all; ++i) {
       const double radians = spoke_angles_[(current_spoke_ + i) % count] * kDegreesToRadians;
       const double cosine = std::cos(radians);
       const double sine = std::sin(radians);

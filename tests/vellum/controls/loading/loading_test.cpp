@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <objidl.h>
+
+#include <gdiplus.h>
 
 #include <algorithm>
 #include <cmath>
@@ -196,6 +199,44 @@ TEST(LoadingPaint, AHugeSpinnerDrawsThePartInView) {
   spinner.Paint(surface.dc(), RECT{0, 0, 40, 40});
   EXPECT_LT(InkAt(surface, 36), 60);
   EXPECT_GT(InkAt(surface, 72), 180);
+}
+
+// Spokes so thick that each covers the whole control leave the spokes' colours drawn over each
+// other in order, everywhere: what filling the control with each in turn leaves.
+TEST(LoadingPaint, SpokesThickerThanTheControlLeaveTheirColoursDrawnOverEachOther) {
+  CPaintManagerUI manager;
+  CLoadingUI spinner;
+  spinner.SetManager(&manager, nullptr, false);
+  spinner.SetAttribute(L"thickness", L"8192");
+  spinner.SetAttribute(L"spoke", L"7");
+  spinner.SetPos(RECT{0, 0, 40, 40}, false);
+  spinner.Init();
+  Surface painted(40, 40, kPaper);
+  spinner.Paint(painted.dc(), RECT{0, 0, 40, 40});
+
+  Surface expected(40, 40, kPaper);
+  {
+    Gdiplus::Bitmap layer(40, 40, PixelFormat32bppARGB);
+    {
+      Gdiplus::Graphics canvas(&layer);
+      for (const DWORD colour : spinner.GetSpokeColors()) {
+        const Gdiplus::SolidBrush brush{Gdiplus::Color(colour)};
+        canvas.FillRectangle(&brush, 0, 0, 40, 40);
+      }
+    }
+    Gdiplus::Graphics(expected.dc()).DrawImage(&layer, 0, 0, 40, 40);
+  }
+  for (const POINT at : {POINT{0, 0}, POINT{20, 20}, POINT{39, 5}, POINT{7, 39}}) {
+    SCOPED_TRACE(testing::Message() << at.x << ", " << at.y);
+    const DWORD got = painted.At(at.x, at.y);
+    const DWORD want = expected.At(20, 20);
+    for (const int shift : {0, 8, 16}) {
+      EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), static_cast<int>((want >> shift) & 0xFF),
+                  3);
+    }
+  }
+  // Not the paper: the opaque spoke is among them.
+  EXPECT_NE(painted.At(20, 20) & 0xFFFFFF, kPaper & 0xFFFFFF);
 }
 
 // A spinner under a container in a message-only window: Init starts the control timer once.
