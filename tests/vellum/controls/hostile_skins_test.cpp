@@ -18,7 +18,7 @@ using testing_support::LiveThroughSkin;
 using testing_support::Rgba;
 using testing_support::SolidPng;
 
-TEST(HostileControlSkins, EachLoadsPaintsTakesInputAndLosesControlsWithinASecond) {
+TEST(HostileControlSkins, EachLoadsPaintsTakesInputAndLosesControlsWithoutCrawling) {
   Vellum::CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
   const SolidPng one(L"hs_one.png", Rgba{0x20, 0x40, 0xC0, 0xFF});
   const SolidPng wide(L"hs_wide.png", 64, 8, Rgba{0xC0, 0x40, 0x20, 0x80});

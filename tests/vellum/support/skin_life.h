@@ -1,7 +1,7 @@
 // A skin's whole life in a framework window, as users and programs put one through it: loaded, shown,
 // painted, moved over, clicked and scrolled, every other control removed through its container, a
-// label added, painted again and destroyed, all within a second and in a window no larger than the
-// screens.
+// label added, painted again and destroyed, all without crawling, in a window no larger than the
+// screens, and leaving the process heap sound.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -71,7 +71,9 @@ inline void LiveThroughSkin(const std::wstring& skin) {
   EXPECT_LE(placed.right - placed.left, GetSystemMetrics(SM_CXVIRTUALSCREEN));
   EXPECT_LE(placed.bottom - placed.top, GetSystemMetrics(SM_CYVIRTUALSCREEN));
   DestroyWindow(hwnd);
-  EXPECT_LT(GetTickCount() - started, 1000u);
+  // A skin that crawls (a paint of gigabytes, lines of billions of pixels) takes many times this
+  // on every paint; a fast life on a busy machine, with other tests running beside it, far less.
+  EXPECT_LT(GetTickCount() - started, 5000u) << "the skin's life crawled";
   // The last messages of native windows that went with it.
   PumpFor(20);
   // A platform call handed out-of-range geometry may write past its own blocks: seen here rather

@@ -462,7 +462,7 @@ TEST(WindowImplBaseStatic, OnlyShowingAndPlacingClassesUpToTheRootCount) {
 
 // Each skin once crashed or hung the framework on its way through a window's life: loaded, laid
 // out, painted, given input, and having controls removed and added.
-TEST(WindowImplBaseHostileSkins, EachLoadsPaintsTakesInputAndLosesControlsWithinASecond) {
+TEST(WindowImplBaseHostileSkins, EachLoadsPaintsTakesInputAndLosesControlsWithoutCrawling) {
   CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
   WriteSkinFile(L"wh_child_self.xml",
                 "<Window><VerticalLayout><ChildLayout xmlfile=\"wh_child_self.xml\"/>"
