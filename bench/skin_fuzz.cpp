@@ -919,6 +919,8 @@ std::vector<CControlUI*> SubtreeOf(CControlUI* control) {
 // What the handlers meddle with: the skin's generator, and the second window controls move to.
 struct Meddling {
   Generator* gen = nullptr;
+  HWND main = nullptr;
+  FuzzWindow* main_window = nullptr;
   HWND spare = nullptr;
   FuzzWindow* spare_window = nullptr;
   int depth = 0;
@@ -1038,6 +1040,41 @@ void Keep(CControlUI* control) {
   if (std::find(kept.begin(), kept.end(), control) == kept.end()) kept.push_back(control);
 }
 
+// After a handler is done, every control a window's tree holds belongs to its parent's window,
+// which is that one or a living pop-up it lent the control to. One that kept another window, or
+// none, is reached by the next call that needs its window once that window died: it is reported
+// here, beside the handler that made it.
+// A control the application keeps out of every window holds none, nor does anything below it.
+void CheckTree(CPaintManagerUI* manager, const std::vector<CControlUI*>& controls, CControlUI* sender) {
+  const CUIPtrArray& living = CPaintManagerUI::GetPaintManagers();
+  for (CControlUI* control : controls) {
+    CPaintManagerUI* own = control->GetManager();
+    CControlUI* parent = control->GetParent();
+    const bool placed = parent != nullptr ? own == parent->GetManager() : own == manager;
+    if (placed && (own == manager || living.Find(own) >= 0)) continue;
+    Say("\nTREE INCONSISTENT: %ls %p in the window of %p holds window %p (last handler on %p)\n",
+        control->GetClass(), static_cast<void*>(control), static_cast<void*>(manager),
+        static_cast<void*>(own), static_cast<void*>(sender));
+    for (CControlUI* c = control; c != nullptr; c = c->GetParent()) {
+      Say("  %ls %p window %p\n", c->GetClass(), static_cast<void*>(c), static_cast<void*>(c->GetManager()));
+    }
+    ReportSkin("BROKEN TREE");
+    KeepFailedSkin();
+    ExitProcess(5);
+  }
+}
+
+void CheckTrees(CControlUI* sender) {
+  // A window deletes itself as it is destroyed: it is reached only while its handle is a window.
+  const Meddling& m = g_meddling;
+  for (const auto& [hwnd, window] : {std::make_pair(m.main, m.main_window), std::make_pair(m.spare, m.spare_window)}) {
+    if (hwnd != nullptr && IsWindow(hwnd)) CheckTree(&window->Manager(), AllControls(window->Manager()), sender);
+  }
+  for (CControlUI* kept : m.kept) {
+    if (kept->GetParent() == nullptr) CheckTree(nullptr, SubtreeOf(kept), sender);
+  }
+}
+
 void Meddle(CControlUI* sender, int odds, bool may_end_window) {
   Meddling& m = g_meddling;
   if (m.gen == nullptr || sender == nullptr || m.depth > 1) return;
@@ -1118,6 +1155,7 @@ void Meddle(CControlUI* sender, int odds, bool may_end_window) {
   }
   if (!may_end_window) --m.init_handlers;
   --m.depth;
+  if (m.depth == 0) CheckTrees(sender);
 }
 
 // Adds the control at index, else at the end; a control that joins nowhere is deleted. Its init
@@ -1253,6 +1291,8 @@ void LiveThrough(Generator& gen, const std::wstring& skin) {
   if (g_app_mode) {
     g_meddling = Meddling{};
     g_meddling.gen = &gen;
+    g_meddling.main = hwnd;
+    g_meddling.main_window = window;
     g_meddling.spare_window = new FuzzWindow(L"<Window><VerticalLayout><HorizontalLayout/>"
                                              L"<VerticalLayout/></VerticalLayout></Window>");
     g_meddling.spare = g_meddling.spare_window->Create(nullptr, L"spare", WS_POPUP, 0, 420, 10, 200, 200);

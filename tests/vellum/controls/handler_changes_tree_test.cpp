@@ -1492,6 +1492,99 @@ TEST_F(InOneWindow, ChildrenAfterOneWhoseInitHandlerTookItOutJoinTheWindowAllThe
   PumpFor(10);
 }
 
+// Where the init handler of a child joining a box takes the box: to another window, out of every
+// window (kept), or out and back into the same place.
+enum class BoxGoes { kToOtherWindow, kOutOfEveryWindow, kBackWhereItWas };
+
+class MoveBoxOnInit {
+ public:
+  MoveBoxOnInit(BoxGoes where, CContainerUI* box, CContainerUI* other_root)
+      : where_(where), box_(box), other_root_(other_root) {}
+  bool OnInit(void*) {
+    if (acted_) return true;
+    acted_ = true;
+    auto* holder = static_cast<CContainerUI*>(box_->GetParent());
+    holder->SetAutoDestroy(false);
+    holder->Remove(box_);
+    holder->SetAutoDestroy(true);
+    if (where_ == BoxGoes::kToOtherWindow) other_root_->Add(box_);
+    if (where_ == BoxGoes::kBackWhereItWas) holder->Add(box_);
+    return true;
+  }
+
+ private:
+  BoxGoes where_;
+  CContainerUI* box_;
+  CContainerUI* other_root_;
+  bool acted_ = false;
+};
+
+// A child that joins a box is set up for the box's window before it is in the box's list, so a
+// handler that takes the box elsewhere then does not take the child along. The child follows the
+// box: it and its subtree have the box's window (none for a kept box), which finds their names and
+// holds their option groups, while the window the box left holds nothing of them; that window
+// ends first, and the child still reaches only what is alive.
+TEST_F(InOneWindow, AChildWhoseInitHandlerMovesTheBoxItJoinsFollowsTheBox) {
+  const struct {
+    const char* name;
+    BoxGoes where;
+  } cases[] = {
+      {"to another window", BoxGoes::kToOtherWindow},
+      {"out of every window", BoxGoes::kOutOfEveryWindow},
+      {"out and back where it was", BoxGoes::kBackWhereItWas},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostWindow* first = OpenWindow(360);
+    HostWindow* other = OpenWindow(380);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(other, nullptr);
+    auto* box = new CVerticalLayoutUI();
+    ASSERT_TRUE(first->Root()->Add(box));
+    MoveBoxOnInit mover(c.where, box, other->Root());
+    auto* child = new CVerticalLayoutUI();
+    child->SetName(L"child");
+    child->OnInit += CDelegate<MoveBoxOnInit>(&mover, &MoveBoxOnInit::OnInit);
+    auto* option = new COptionUI();
+    option->SetName(L"grandchild");
+    option->SetGroup(L"followed");
+    child->Add(option);
+
+    ASSERT_TRUE(box->Add(child));
+    CPaintManagerUI* home = c.where == BoxGoes::kToOtherWindow      ? &other->GetPaintManager()
+                            : c.where == BoxGoes::kOutOfEveryWindow ? nullptr
+                                                                    : &first->GetPaintManager();
+    CPaintManagerUI* left = c.where == BoxGoes::kBackWhereItWas ? nullptr : &first->GetPaintManager();
+    EXPECT_EQ(box->GetManager(), home);
+    EXPECT_EQ(box->GetItemIndex(child), 0);
+    EXPECT_EQ(child->GetParent(), box);
+    EXPECT_EQ(child->GetManager(), home);
+    EXPECT_EQ(option->GetManager(), home);
+    if (home != nullptr) {
+      EXPECT_EQ(home->FindControl(L"grandchild"), option);
+      ASSERT_NE(home->GetOptionGroup(L"followed"), nullptr);
+      EXPECT_EQ(home->GetOptionGroup(L"followed")->GetSize(), 1);
+    }
+    if (left != nullptr) {
+      EXPECT_EQ(left->FindControl(L"grandchild"), nullptr);
+      EXPECT_EQ(left->FindControl(L"child"), nullptr);
+      const CUIPtrArray* group = left->GetOptionGroup(L"followed");
+      EXPECT_TRUE(group == nullptr || group->GetSize() == 0);
+    }
+    ::DestroyWindow(first->GetHWND());
+    PumpFor(10);
+    if (c.where == BoxGoes::kOutOfEveryWindow) {
+      delete box;
+    } else if (c.where == BoxGoes::kToOtherWindow) {
+      // A bar the child turns on takes its styles from the child's window.
+      child->EnableScrollBar(true, true);
+      EXPECT_EQ(child->GetVerticalScrollBar()->GetManager(), &other->GetPaintManager());
+    }
+    ::DestroyWindow(other->GetHWND());
+    PumpFor(10);
+  }
+}
+
 // A combo's drop-down borrows the rows, which are set up for its window as they come; a row whose
 // init handler takes it out of the combo there (kept, deleted at once, after a dialog's loop)
 // leaves the combo for good, and the drop-down shows, and gives back, only the combo's rows.

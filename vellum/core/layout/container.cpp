@@ -23,6 +23,11 @@ CControlUI* CALLBACK Unforget(CControlUI* control, LPVOID) {
   return nullptr;
 }
 
+CControlUI* CALLBACK LoseWindowOf(CControlUI* control, LPVOID) {
+  control->LoseWindow();
+  return nullptr;
+}
+
 }  // namespace
 
 CContainerUI::CContainerUI() = default;
@@ -117,8 +122,26 @@ bool CContainerUI::AddAt(CControlUI* control, int index) {
 bool CContainerUI::InitChild(CControlUI* control) {
   CControlWatchUI self(this);
   CControlWatchUI child(control);
-  manager_->InitControls(control, this);
-  return self.IsAlive() && child.IsAlive() && control->GetParent() == this;
+  // The child's init handlers may take this container to another window, or out of every window.
+  // The child, not yet in the list, was not taken along: it leaves the window it was set up for,
+  // where nothing of the container is any more, and follows the container to where it is now.
+  while (manager_ != nullptr) {
+    CPaintManagerUI* window = manager_;
+    CPaintManagerWatchUI window_watch(window);
+    window->InitControls(control, this);
+    if (!self.IsAlive() || !child.IsAlive() || control->GetParent() != this) return false;
+    if (manager_ == window) return true;
+    if (!window_watch.IsAlive()) {
+      // That window ended meanwhile: nothing of it is left to let go of the child, and the child
+      // must not reach for it.
+      control->FindControl(LoseWindowOf, nullptr, 0);
+      return false;
+    }
+    CPaintManagerUI::ForgetSubtrees(&control, 1, false);
+    control->SetManager(nullptr, this, false);
+    if (!self.IsAlive() || !child.IsAlive()) return false;
+  }
+  return true;
 }
 
 void CContainerUI::ReleaseChildren(CControlUI* const* children, int count) {
