@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "vellum/core/base/ui_delegate.h"
+#include "vellum/core/base_controls/scroll_bar.h"
 #include "vellum/core/layout/container.h"
 #include "vellum/core/manager/control.h"
 #include "vellum/core/manager/paint_manager.h"
@@ -1040,23 +1041,32 @@ void Keep(CControlUI* control) {
   if (std::find(kept.begin(), kept.end(), control) == kept.end()) kept.push_back(control);
 }
 
-// After a handler is done, every control a window's tree holds belongs to its parent's window,
-// which is that one or a living pop-up it lent the control to. One that kept another window, or
-// none, is reached by the next call that needs its window once that window died: it is reported
-// here, beside the handler that made it.
+// Once the framework is back from a message or a call (not inside one: a window is given to the
+// children before their parent), every control a window's tree holds belongs to its parent's
+// window, which is that one or a living pop-up it lent the control to. One that kept another
+// window, or none, is reached by the next call that needs its window once that window died: it is
+// reported here, beside the input or change that made it.
 // A control the application keeps out of every window holds none, nor does anything below it.
-void CheckTree(CPaintManagerUI* manager, const std::vector<CControlUI*>& controls, CControlUI* sender) {
+void CheckTree(CPaintManagerUI* manager, const std::vector<CControlUI*>& controls) {
   const CUIPtrArray& living = CPaintManagerUI::GetPaintManagers();
+  // A bar turned on in a window has no parent: the container it scrolls, its owner, holds it.
+  auto holder_of = [](CControlUI* control) -> CControlUI* {
+    auto* bar = static_cast<CScrollBarUI*>(control->GetInterface(L"ScrollBar"));
+    return bar != nullptr && bar->GetParent() == nullptr ? bar->GetOwner() : control->GetParent();
+  };
   for (CControlUI* control : controls) {
     CPaintManagerUI* own = control->GetManager();
-    CControlUI* parent = control->GetParent();
-    const bool placed = parent != nullptr ? own == parent->GetManager() : own == manager;
+    CControlUI* holder = holder_of(control);
+    const bool placed = holder != nullptr ? own == holder->GetManager() : own == manager;
     if (placed && (own == manager || living.Find(own) >= 0)) continue;
-    Say("\nTREE INCONSISTENT: %ls %p in the window of %p holds window %p (last handler on %p)\n",
-        control->GetClass(), static_cast<void*>(control), static_cast<void*>(manager),
-        static_cast<void*>(own), static_cast<void*>(sender));
-    for (CControlUI* c = control; c != nullptr; c = c->GetParent()) {
+    Say("\nTREE INCONSISTENT: %ls %p in the window of %p holds window %p\n", control->GetClass(),
+        static_cast<void*>(control), static_cast<void*>(manager), static_cast<void*>(own));
+    for (CControlUI* c = control; c != nullptr; c = holder_of(c)) {
       Say("  %ls %p window %p\n", c->GetClass(), static_cast<void*>(c), static_cast<void*>(c->GetManager()));
+    }
+    for (int i = 0; i < living.GetSize(); ++i) {
+      auto* other = static_cast<CPaintManagerUI*>(living[i]);
+      Say("  window %p has the root %p\n", static_cast<void*>(other), static_cast<void*>(other->GetRoot()));
     }
     ReportSkin("BROKEN TREE");
     KeepFailedSkin();
@@ -1064,14 +1074,14 @@ void CheckTree(CPaintManagerUI* manager, const std::vector<CControlUI*>& control
   }
 }
 
-void CheckTrees(CControlUI* sender) {
+void CheckTrees() {
   // A window deletes itself as it is destroyed: it is reached only while its handle is a window.
   const Meddling& m = g_meddling;
   for (const auto& [hwnd, window] : {std::make_pair(m.main, m.main_window), std::make_pair(m.spare, m.spare_window)}) {
-    if (hwnd != nullptr && IsWindow(hwnd)) CheckTree(&window->Manager(), AllControls(window->Manager()), sender);
+    if (hwnd != nullptr && IsWindow(hwnd)) CheckTree(&window->Manager(), AllControls(window->Manager()));
   }
   for (CControlUI* kept : m.kept) {
-    if (kept->GetParent() == nullptr) CheckTree(nullptr, SubtreeOf(kept), sender);
+    if (kept->GetParent() == nullptr) CheckTree(nullptr, SubtreeOf(kept));
   }
 }
 
@@ -1155,7 +1165,6 @@ void Meddle(CControlUI* sender, int odds, bool may_end_window) {
   }
   if (!may_end_window) --m.init_handlers;
   --m.depth;
-  if (m.depth == 0) CheckTrees(sender);
 }
 
 // Adds the control at index, else at the end; a control that joins nowhere is deleted. Its init
@@ -1258,18 +1267,22 @@ void Input(Generator& gen, HWND hwnd) {
     static const UINT kMouse[] = {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
                                   WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MOUSEWHEEL, WM_SETCURSOR};
     const UINT message = kMouse[gen.Below(8)];
+    if (Tracing()) std::printf("  input 0x%04x at %d,%d\n", message, x, y);
     if (message == WM_MOUSEWHEEL) {
       SendMessageW(hwnd, message, MAKEWPARAM(0, gen.Chance(50) ? 120 : -120), point);
     } else {
       SendMessageW(hwnd, message, message == WM_LBUTTONDOWN ? MK_LBUTTON : 0, point);
     }
+    if (g_app_mode) CheckTrees();
     if (gen.Chance(30)) {
       static const WPARAM kKeys[] = {VK_TAB, VK_RETURN, VK_ESCAPE, VK_DOWN, VK_UP, VK_LEFT,
                                      VK_RIGHT, VK_HOME, VK_END, VK_PRIOR, VK_NEXT, VK_SPACE, 'A'};
       const WPARAM key = kKeys[gen.Below(13)];
+      if (Tracing()) std::printf("  input key 0x%02x\n", static_cast<unsigned>(key));
       SendMessageW(hwnd, WM_KEYDOWN, key, 1);
       SendMessageW(hwnd, WM_CHAR, key == 'A' ? 'a' : key, 1);
       SendMessageW(hwnd, WM_KEYUP, key, 1);
+      if (g_app_mode) CheckTrees();
     }
   }
   SendMessageW(hwnd, WM_MOUSELEAVE, 0, 0);
@@ -1318,16 +1331,21 @@ void LiveThrough(Generator& gen, const std::wstring& skin) {
     InvalidateRect(hwnd, nullptr, FALSE);
     UpdateWindow(hwnd);
     Pump(5);
+    if (g_app_mode) CheckTrees();
     if (!IsWindow(hwnd)) break;
     SetStage(4);
     Input(gen, hwnd);
     Pump(5);
     if (!IsWindow(hwnd)) break;
     SetStage(5);
-    for (int i = 0; i < 4 && IsWindow(hwnd); ++i) Mutate(gen, *window);
+    for (int i = 0; i < 4 && IsWindow(hwnd); ++i) {
+      Mutate(gen, *window);
+      if (g_app_mode) CheckTrees();
+    }
     if (!IsWindow(hwnd)) break;
     UpdateWindow(hwnd);
     Pump(5);
+    if (g_app_mode) CheckTrees();
   }
   SetStage(6);
   if (IsWindow(hwnd)) DestroyWindow(hwnd);

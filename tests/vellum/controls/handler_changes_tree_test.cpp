@@ -11,6 +11,7 @@
 #include <windowsx.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -1583,6 +1584,57 @@ TEST_F(InOneWindow, AChildWhoseInitHandlerMovesTheBoxItJoinsFollowsTheBox) {
     ::DestroyWindow(other->GetHWND());
     PumpFor(10);
   }
+}
+
+// Runs the given action once, from the first call.
+class OnceOnCall {
+ public:
+  explicit OnceOnCall(std::function<void()> action) : action_(std::move(action)) {}
+  bool OnCall(void*) {
+    if (action_) std::exchange(action_, nullptr)();
+    return true;
+  }
+
+ private:
+  std::function<void()> action_;
+};
+
+// A box's bars are given its window after its children, and their init handlers may take the box
+// to another window or turn a bar on (made for the window the box had until then). Wherever the
+// box ends, it and both its bars have that window, and the box has its parent there.
+TEST_F(InOneWindow, ABoxWhoseBarsInitHandlerMovesItOrTurnsABarOnEndsWholeInOneWindow) {
+  HostWindow* other = OpenWindow(360);
+  ASSERT_NE(other, nullptr);
+  {
+    SCOPED_TRACE("the vertical bar's handler moves the box to another window");
+    auto* box = new CVerticalLayoutUI();
+    box->EnableScrollBar(true, true);
+    OnceOnCall mover([&] {
+      root->SetAutoDestroy(false);
+      root->Remove(box);
+      root->SetAutoDestroy(true);
+      other->Root()->Add(box);
+    });
+    box->GetVerticalScrollBar()->OnInit += CDelegate<OnceOnCall>(&mover, &OnceOnCall::OnCall);
+    root->Add(box);
+    EXPECT_EQ(box->GetManager(), &other->GetPaintManager());
+    EXPECT_EQ(box->GetParent(), other->Root());
+    EXPECT_EQ(box->GetVerticalScrollBar()->GetManager(), &other->GetPaintManager());
+    EXPECT_EQ(box->GetHorizontalScrollBar()->GetManager(), &other->GetPaintManager());
+  }
+  {
+    SCOPED_TRACE("the horizontal bar's handler turns the vertical one on");
+    auto* box = new CVerticalLayoutUI();
+    box->EnableScrollBar(false, true);
+    OnceOnCall turner([&] { box->EnableScrollBar(true, true); });
+    box->GetHorizontalScrollBar()->OnInit += CDelegate<OnceOnCall>(&turner, &OnceOnCall::OnCall);
+    root->Add(box);
+    EXPECT_EQ(box->GetManager(), &window->GetPaintManager());
+    ASSERT_NE(box->GetVerticalScrollBar(), nullptr);
+    EXPECT_EQ(box->GetVerticalScrollBar()->GetManager(), &window->GetPaintManager());
+  }
+  ::DestroyWindow(other->GetHWND());
+  PumpFor(10);
 }
 
 // A combo's drop-down borrows the rows, which are set up for its window as they come; a row whose

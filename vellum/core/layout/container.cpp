@@ -275,12 +275,25 @@ void CContainerUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool
   std::optional<CIncludeAttachScope> includes;
   if (init && manager != nullptr) includes.emplace();
   if (!PassManagerOn(manager, init)) return;
-  // The bars' init handlers may delete this container, or turn a bar off.
+  // The bars' init handlers may delete this container, give it another place (that placement
+  // holds), or turn the bars off and on. A bar turned on meanwhile was made for the window this
+  // container had before, and is given this one too.
   CControlWatchUI self(this);
+  const unsigned placement = placements_;
+  auto overtaken = [&] { return !self.IsAlive() || placements_ != placement; };
   if (vertical_scroll_bar_) vertical_scroll_bar_->SetManager(manager, this, init);
-  if (!self.IsAlive()) return;
+  if (overtaken()) return;
   if (horizontal_scroll_bar_) horizontal_scroll_bar_->SetManager(manager, this, init);
-  if (!self.IsAlive()) return;
+  if (overtaken()) return;
+  for (;;) {
+    CScrollBarUI* behind = nullptr;
+    for (CScrollBarUI* bar : {vertical_scroll_bar_, horizontal_scroll_bar_}) {
+      if (bar != nullptr && (bar->GetManager() != manager || bar->GetParent() != this)) behind = bar;
+    }
+    if (behind == nullptr) break;
+    behind->SetManager(manager, this, init);
+    if (overtaken()) return;
+  }
   CControlUI::SetManager(manager, parent, init);
 }
 
