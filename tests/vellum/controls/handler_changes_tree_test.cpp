@@ -1637,6 +1637,47 @@ TEST_F(InOneWindow, ABoxWhoseBarsInitHandlerMovesItOrTurnsABarOnEndsWholeInOneWi
   PumpFor(10);
 }
 
+// A combo that leaves its window while its drop-down is open takes its rows home first; a row's
+// size handler there may give the combo another place (here: another window). That placement
+// holds: the combo and its rows have that window and the combo its parent there.
+TEST_F(InOneWindow, AComboThatARowsSizeHandlerMovesWhileItLeavesWithItsDropDownOpenStaysMoved) {
+  HostWindow* other = OpenWindow(360);
+  ASSERT_NE(other, nullptr);
+  auto* combo = Place(root, new CComboUI(), 24);
+  CControlUI* rows[2] = {};
+  for (CControlUI*& row : rows) {
+    row = new CListLabelElementUI();
+    row->SetText(L"row");
+    combo->Add(row);
+  }
+  Paint(hwnd);
+  ASSERT_TRUE(combo->Activate());
+  ASSERT_NE(combo->GetDropDown(), nullptr);
+  // Acts in the row's size event while the combo is out of the list but still leaving.
+  OnceOnCall mover([&] { other->Root()->Add(combo); });
+  struct WhileLeaving {
+    CContainerUI* root;
+    CComboUI* combo;
+    OnceOnCall* mover;
+    bool OnSize(void* param) {
+      return root->GetItemIndex(combo) >= 0 || combo->GetParent() != root || mover->OnCall(param);
+    }
+  } while_leaving{root, combo, &mover};
+  rows[0]->OnSize += CDelegate<WhileLeaving>(&while_leaving, &WhileLeaving::OnSize);
+  root->SetAutoDestroy(false);
+  root->Remove(combo);
+  root->SetAutoDestroy(true);
+  EXPECT_EQ(combo->GetDropDown(), nullptr);
+  EXPECT_EQ(combo->GetManager(), &other->GetPaintManager());
+  EXPECT_EQ(combo->GetParent(), other->Root());
+  for (CControlUI* row : rows) {
+    EXPECT_EQ(row->GetParent(), combo);
+    EXPECT_EQ(row->GetManager(), &other->GetPaintManager());
+  }
+  ::DestroyWindow(other->GetHWND());
+  PumpFor(10);
+}
+
 // A combo's drop-down borrows the rows, which are set up for its window as they come; a row whose
 // init handler takes it out of the combo there (kept, deleted at once, after a dialog's loop)
 // leaves the combo for good, and the drop-down shows, and gives back, only the combo's rows.

@@ -58,7 +58,12 @@ void CComboUI::CloseDropDownNow() {
 
 void CComboUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
   if (manager != manager_ && drop_down_ != nullptr) {
+    // The rows going home run their size handlers, which may delete this combo or give it
+    // another place: that placement holds.
+    CControlWatchUI self(this);
+    const unsigned placement = placements_;
     CloseDropDownNow();
+    if (!self.IsAlive() || placements_ != placement) return;
     button_state_ &= ~UICOMBO_STATE_PUSHED;
   }
   CContainerUI::SetManager(manager, parent, init);
