@@ -1495,7 +1495,7 @@ TEST_F(InOneWindow, ChildrenAfterOneWhoseInitHandlerTookItOutJoinTheWindowAllThe
 
 // Where the init handler of a child joining a box takes the box: to another window, out of every
 // window (kept), or out and back into the same place.
-enum class BoxGoes { kToOtherWindow, kOutOfEveryWindow, kBackWhereItWas };
+enum class BoxGoes { kToOtherWindow, kOutOfEveryWindow, kBackWhereItWas, kAwayAndItsWindowEnds };
 
 class MoveBoxOnInit {
  public:
@@ -1508,8 +1508,11 @@ class MoveBoxOnInit {
     holder->SetAutoDestroy(false);
     holder->Remove(box_);
     holder->SetAutoDestroy(true);
-    if (where_ == BoxGoes::kToOtherWindow) other_root_->Add(box_);
+    if (where_ == BoxGoes::kToOtherWindow || where_ == BoxGoes::kAwayAndItsWindowEnds) {
+      other_root_->Add(box_);
+    }
     if (where_ == BoxGoes::kBackWhereItWas) holder->Add(box_);
+    if (where_ == BoxGoes::kAwayAndItsWindowEnds) ::DestroyWindow(holder->GetManager()->GetPaintWindow());
     return true;
   }
 
@@ -1524,7 +1527,8 @@ class MoveBoxOnInit {
 // handler that takes the box elsewhere then does not take the child along. The child follows the
 // box: it and its subtree have the box's window (none for a kept box), which finds their names and
 // holds their option groups, while the window the box left holds nothing of them; that window
-// ends first, and the child still reaches only what is alive.
+// ends first, and the child still reaches only what is alive. Should the window the child was set
+// up for end in the handler, the child is refused and holds nothing of it.
 TEST_F(InOneWindow, AChildWhoseInitHandlerMovesTheBoxItJoinsFollowsTheBox) {
   const struct {
     const char* name;
@@ -1533,6 +1537,7 @@ TEST_F(InOneWindow, AChildWhoseInitHandlerMovesTheBoxItJoinsFollowsTheBox) {
       {"to another window", BoxGoes::kToOtherWindow},
       {"out of every window", BoxGoes::kOutOfEveryWindow},
       {"out and back where it was", BoxGoes::kBackWhereItWas},
+      {"to another window, ending the first", BoxGoes::kAwayAndItsWindowEnds},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1551,6 +1556,19 @@ TEST_F(InOneWindow, AChildWhoseInitHandlerMovesTheBoxItJoinsFollowsTheBox) {
     option->SetGroup(L"followed");
     child->Add(option);
 
+    const HWND first_hwnd = first->GetHWND();
+    if (c.where == BoxGoes::kAwayAndItsWindowEnds) {
+      EXPECT_FALSE(box->Add(child));
+      EXPECT_FALSE(::IsWindow(first_hwnd));
+      EXPECT_EQ(box->GetCount(), 0);
+      EXPECT_EQ(child->GetManager(), nullptr);
+      EXPECT_EQ(child->GetParent(), nullptr);
+      EXPECT_EQ(option->GetManager(), nullptr);
+      delete child;
+      ::DestroyWindow(other->GetHWND());
+      PumpFor(10);
+      continue;
+    }
     ASSERT_TRUE(box->Add(child));
     CPaintManagerUI* home = c.where == BoxGoes::kToOtherWindow      ? &other->GetPaintManager()
                             : c.where == BoxGoes::kOutOfEveryWindow ? nullptr
