@@ -1045,8 +1045,8 @@ void Keep(CControlUI* control) {
 // children before their parent), every control a window's tree holds belongs to its parent's
 // window, which is that one or a living pop-up it lent the control to. One that kept another
 // window, or none, is reached by the next call that needs its window once that window died: it is
-// reported here, beside the input or change that made it.
-// A control the application keeps out of every window holds none, nor does anything below it.
+// reported here, beside the input or change that made it. A control the application keeps out of
+// every window holds none, nor does anything below it.
 void CheckTree(CPaintManagerUI* manager, const std::vector<CControlUI*>& controls) {
   const CUIPtrArray& living = CPaintManagerUI::GetPaintManagers();
   // A bar turned on in a window has no parent: the container it scrolls, its owner, holds it.
@@ -1062,11 +1062,13 @@ void CheckTree(CPaintManagerUI* manager, const std::vector<CControlUI*>& control
     Say("\nTREE INCONSISTENT: %ls %p in the window of %p holds window %p\n", control->GetClass(),
         static_cast<void*>(control), static_cast<void*>(manager), static_cast<void*>(own));
     for (CControlUI* c = control; c != nullptr; c = holder_of(c)) {
-      Say("  %ls %p window %p\n", c->GetClass(), static_cast<void*>(c), static_cast<void*>(c->GetManager()));
+      Say("  %ls %p window %p\n", c->GetClass(), static_cast<void*>(c),
+          static_cast<void*>(c->GetManager()));
     }
     for (int i = 0; i < living.GetSize(); ++i) {
       auto* other = static_cast<CPaintManagerUI*>(living[i]);
-      Say("  window %p has the root %p\n", static_cast<void*>(other), static_cast<void*>(other->GetRoot()));
+      Say("  window %p has the root %p\n", static_cast<void*>(other),
+          static_cast<void*>(other->GetRoot()));
     }
     ReportSkin("BROKEN TREE");
     KeepFailedSkin();
@@ -1077,7 +1079,8 @@ void CheckTree(CPaintManagerUI* manager, const std::vector<CControlUI*>& control
 void CheckTrees() {
   // A window deletes itself as it is destroyed: it is reached only while its handle is a window.
   const Meddling& m = g_meddling;
-  for (const auto& [hwnd, window] : {std::make_pair(m.main, m.main_window), std::make_pair(m.spare, m.spare_window)}) {
+  const std::pair<HWND, FuzzWindow*> windows[] = {{m.main, m.main_window}, {m.spare, m.spare_window}};
+  for (const auto& [hwnd, window] : windows) {
     if (hwnd != nullptr && IsWindow(hwnd)) CheckTree(&window->Manager(), AllControls(window->Manager()));
   }
   for (CControlUI* kept : m.kept) {
