@@ -1696,6 +1696,42 @@ TEST_F(InOneWindow, AComboThatARowsSizeHandlerMovesWhileItLeavesWithItsDropDownO
   PumpFor(10);
 }
 
+// A combo deleted with its drop-down open takes its rows home as it dies, and lays them out there;
+// a row's size handler may end the window, whose manager then dies before the combo does. What the
+// row lays out after that holds nothing of the dead window.
+TEST_F(InOneWindow, AComboDeletedWithItsDropDownOpenWhoseRowEndsTheWindowLeavesNothingOfIt) {
+  HostWindow* doomed = OpenWindow(360);
+  ASSERT_NE(doomed, nullptr);
+  const HWND doomed_hwnd = doomed->GetHWND();
+  CContainerUI* holder = doomed->Root();
+  auto* combo = Place(holder, new CComboUI(), 24);
+  auto* row = new CHorizontalLayoutUI();
+  auto* inside = new CControlUI();
+  row->Add(inside);
+  combo->Add(row);
+  Paint(doomed_hwnd);
+  ASSERT_TRUE(combo->Activate());
+  ASSERT_NE(combo->GetDropDown(), nullptr);
+  OnceOnCall ender([&] { ::DestroyWindow(doomed_hwnd); });
+  row->OnSize += CDelegate<OnceOnCall>(&ender, &OnceOnCall::OnCall);
+  // What the control inside the row holds when it is placed after the window ended.
+  struct Recorder {
+    CControlUI* control;
+    HWND window;
+    CPaintManagerUI* held = nullptr;
+    bool OnSize(void*) {
+      if (!::IsWindow(window)) held = control->GetManager();
+      return true;
+    }
+  } recorder{inside, doomed_hwnd};
+  inside->OnSize += CDelegate<Recorder>(&recorder, &Recorder::OnSize);
+  holder->SetDelayedDestroy(false);
+  holder->Remove(combo);
+  EXPECT_FALSE(::IsWindow(doomed_hwnd));
+  EXPECT_EQ(recorder.held, nullptr);
+  PumpFor(10);
+}
+
 // A combo's drop-down borrows the rows, which are set up for its window as they come; a row whose
 // init handler takes it out of the combo there (kept, deleted at once, after a dialog's loop)
 // leaves the combo for good, and the drop-down shows, and gives back, only the combo's rows.

@@ -23,11 +23,6 @@ CControlUI* CALLBACK Unforget(CControlUI* control, LPVOID) {
   return nullptr;
 }
 
-CControlUI* CALLBACK LoseWindowOf(CControlUI* control, LPVOID) {
-  control->LoseWindow();
-  return nullptr;
-}
-
 }  // namespace
 
 CContainerUI::CContainerUI() = default;
@@ -133,8 +128,8 @@ bool CContainerUI::InitChild(CControlUI* control) {
     if (manager_ == window) return true;
     if (!window_watch.IsAlive()) {
       // That window ended meanwhile: nothing of it is left to let go of the child, and the child
-      // must not reach for it (each container forgets it before its children are walked).
-      control->FindControl(LoseWindowOf, nullptr, UIFIND_ME_FIRST);
+      // must not reach for it.
+      control->LoseWindowWithSubtree();
       return false;
     }
     CPaintManagerUI::ForgetSubtrees(&control, 1, false);

@@ -9,6 +9,11 @@ namespace {
 
 bool IsEmptyRect(const RECT& rect) { return rect.right <= rect.left || rect.bottom <= rect.top; }
 
+CControlUI* CALLBACK LoseWindowOf(CControlUI* control, LPVOID) {
+  control->LoseWindow();
+  return nullptr;
+}
+
 }  // namespace
 
 CControlUI::CControlUI() = default;
@@ -62,6 +67,8 @@ void CControlUI::LoseWindow() {
   manager_ = nullptr;
   parent_ = nullptr;
 }
+
+void CControlUI::LoseWindowWithSubtree() { FindControl(LoseWindowOf, nullptr, UIFIND_ME_FIRST); }
 
 void CControlUI::Init() {
   DoInit();

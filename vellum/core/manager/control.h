@@ -266,6 +266,10 @@ class CControlUI {
   // it ended the window): it keeps no pointer to the manager, nor to a parent that the manager's
   // end deletes first. Called on the class whose destructor is running.
   virtual void LoseWindow();
+  // The same for the control and everything below it, which may be laid out, or go on being
+  // destroyed, after the window's manager died: each container lets go before its children are
+  // walked.
+  void LoseWindowWithSubtree();
 
  protected:
   // Places the control as the base SetPos does and tells whether it still lives: a size handler

@@ -137,9 +137,10 @@ CPaintManagerUI::~CPaintManagerUI() {
   DropSideTables();
   // Controls a "destroy" handler that ended the window left undeleted, with their parents still
   // in the tree. The control each batch is deleting goes on being destroyed after this manager,
-  // and perhaps its parent, have gone.
+  // and perhaps its parent, have gone; what it still holds may be laid out meanwhile (a combo
+  // takes its rows home from its drop-down, whose size handlers may end the window).
   for (TDeletionBatch* batch = deletion_batches_; batch != nullptr; batch = batch->outer) {
-    if (batch->next > 0) batch->controls[batch->next - 1]->LoseWindow();
+    if (batch->next > 0) batch->controls[batch->next - 1]->LoseWindowWithSubtree();
     while (batch->next < batch->count) delete batch->controls[batch->next++];
   }
   deletion_batches_ = nullptr;
