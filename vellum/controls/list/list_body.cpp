@@ -685,12 +685,19 @@ CControlUI* CListBodyUI::FindControl(FINDCONTROLPROC proc, LPVOID data, UINT fla
       end = items_.GetSize();
     }
     const bool top_first = (flags & UIFIND_TOP_FIRST) != 0;
+    // An owed row takes its rectangle before it is tested. Placing it may call into the
+    // application (an embedded object in it is created there), whose code may change the rows or
+    // delete this body: the search ends then, finding nothing here.
+    CControlWatchUI self(this);
+    const unsigned version = children_version_;
+    auto overtaken = [&] { return !self.IsAlive() || children_version_ != version; };
     for (int n = first; n < end; ++n) {
       auto* child = static_cast<CControlUI*>(items_[top_first ? first + end - 1 - n : n]);
       if (!child) continue;
-      // An owed row takes its rectangle before it is tested.
       child->GetPos();
+      if (overtaken()) return nullptr;
       result = child->FindControl(proc, data, flags);
+      if (overtaken()) return nullptr;
       if (!result) continue;
       if (result->IsFloat() || PtInRect(&content, *point)) return result;
     }

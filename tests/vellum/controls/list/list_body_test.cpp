@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -221,6 +222,34 @@ TEST(ListBodyPlacement, PointsFindTheRowUnderThemAfterScrolling) {
       EXPECT_EQ(found, under) << "scrolled to " << scroll << ", y " << y;
     }
   }
+}
+
+// A row whose placing calls into the application (an embedded object in it is created there).
+class RowCallingOutWhenPlaced : public CListLabelElementUI {
+ public:
+  std::function<void()> on_place;
+  void SetPos(RECT rect, bool invalidate) override {
+    CListLabelElementUI::SetPos(rect, invalidate);
+    if (on_place) std::exchange(on_place, nullptr)();
+  }
+};
+
+// A point tested after the rows changed places the rows it is owed as it goes; the application's
+// code run by one of them may empty the list. The search ends there: it reads no row past the end
+// and answers with none of the rows taken out.
+TEST(ListBodyPlacement, APointTestWhoseRowPlacingEmptiesTheListEndsThere) {
+  LongList l(60);
+  auto* caller = new RowCallingOutWhenPlaced();
+  caller->SetFixedHeight(20);
+  l.list->Add(caller);
+  l.Layout();
+  l.list->Add(new CListLabelElementUI());  // the rows changed since the layout
+  caller->on_place = [&] { l.list->RemoveAll(); };
+  CControlUI* found = l.window.manager().FindControl(POINT{40, 10});
+  EXPECT_EQ(caller->on_place, nullptr) << "the row was placed by the test";
+  EXPECT_EQ(l.list->GetCount(), 0);
+  for (CControlUI* row : l.rows) EXPECT_NE(found, row);
+  EXPECT_NE(found, caller);
 }
 
 TEST(ListBodyPlacement, RowsThatComeIntoSightPaintWhereTheyStand) {
