@@ -1,5 +1,7 @@
 #include "vellum/core/layout/container.h"
 
+#include <optional>
+
 #include "vellum/core/base_controls/scroll_bar.h"
 #include "vellum/core/base/ui_events.h"
 
@@ -36,10 +38,16 @@ CControlUI* CContainerUI::FindControl(FINDCONTROLPROC proc, LPVOID data, UINT fl
     const RECT content = GetContentRect();
     const int count = items_.GetSize();
     const bool top_first = (flags & UIFIND_TOP_FIRST) != 0;
+    // A list below places the rows a point test reaches, which may call into the application,
+    // whose code may change this container's children or delete it: the test ends then.
+    std::optional<CControlWatchUI> self;
+    if (hit_test) self.emplace(this);
+    const unsigned version = children_version_;
     for (int n = 0; n < count; ++n) {
       auto* child = static_cast<CControlUI*>(items_[top_first ? count - 1 - n : n]);
       if (!child) continue;
       result = child->FindControl(proc, data, flags);
+      if (self && (!self->IsAlive() || children_version_ != version)) return nullptr;
       if (!result) continue;
       if (!hit_test) return result;
       if (result->IsFloat() || PtInRect(&content, *static_cast<const POINT*>(data))) {

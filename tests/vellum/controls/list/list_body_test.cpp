@@ -21,6 +21,7 @@
 #include "vellum/controls/list/list_element.h"
 #include "vellum/core/base/ui_events.h"
 #include "vellum/core/base_controls/scroll_bar.h"
+#include "vellum/core/layout/vertical_layout.h"
 #include "vellum/core/manager/paint_manager.h"
 
 namespace {
@@ -53,7 +54,8 @@ struct LongList {
   testing_support::ManagedWindow window;
   CListUI* list = new CListUI();
   std::vector<CListLabelElementUI*> rows;
-  explicit LongList(int count) {
+  // With a box, the list is put in it and the box is the root.
+  explicit LongList(int count, Vellum::CContainerUI* box = nullptr) {
     list->SetAttribute(L"header", L"hidden");
     list->SetAttribute(L"childpadding", std::to_wstring(kPadding).c_str());
     list->SetAttribute(L"itembkcolor", L"#FF00FF00");
@@ -65,7 +67,8 @@ struct LongList {
       rows.push_back(row);
       list->Add(row);
     }
-    window.manager().AttachRootControl(list);
+    if (box != nullptr) box->Add(list);
+    window.manager().AttachRootControl(box != nullptr ? box : list);
     Layout();
   }
   void Layout() { list->SetPos(RECT{0, 0, kWidth, kHeight}, false); }
@@ -235,21 +238,37 @@ class RowCallingOutWhenPlaced : public CListLabelElementUI {
 };
 
 // A point tested after the rows changed places the rows it is owed as it goes; the application's
-// code run by one of them may empty the list. The search ends there: it reads no row past the end
-// and answers with none of the rows taken out.
-TEST(ListBodyPlacement, APointTestWhoseRowPlacingEmptiesTheListEndsThere) {
-  LongList l(60);
-  auto* caller = new RowCallingOutWhenPlaced();
-  caller->SetFixedHeight(20);
-  l.list->Add(caller);
-  l.Layout();
-  l.list->Add(new CListLabelElementUI());  // the rows changed since the layout
-  caller->on_place = [&] { l.list->RemoveAll(); };
-  CControlUI* found = l.window.manager().FindControl(POINT{40, 10});
-  EXPECT_EQ(caller->on_place, nullptr) << "the row was placed by the test";
-  EXPECT_EQ(l.list->GetCount(), 0);
-  for (CControlUI* row : l.rows) EXPECT_NE(found, row);
-  EXPECT_NE(found, caller);
+// code run by one of them may empty the list, or delete it from the box it is in. The search ends
+// there: it reads no row past the end, nothing of the deleted list, and finds none of the rows.
+TEST(ListBodyPlacement, APointTestWhoseRowPlacingEmptiesOrDeletesTheListEndsThere) {
+  for (const bool delete_list : {false, true}) {
+    SCOPED_TRACE(delete_list ? "the list deleted" : "the list emptied");
+    // The box deletes at once what it lets go of.
+    auto* box = new Vellum::CVerticalLayoutUI();
+    box->SetDelayedDestroy(false);
+    LongList l(60, box);
+    auto* caller = new RowCallingOutWhenPlaced();
+    caller->SetFixedHeight(20);
+    l.list->Add(caller);
+    box->SetPos(RECT{0, 0, kWidth, kHeight}, false);
+    l.list->Add(new CListLabelElementUI());  // the rows changed since the layout
+    Vellum::CControlWatchUI list_watch(l.list);
+    bool placed = false;
+    caller->on_place = [&] {
+      placed = true;
+      if (delete_list) {
+        box->Remove(l.list);
+      } else {
+        l.list->RemoveAll();
+      }
+    };
+    CControlUI* found = l.window.manager().FindControl(POINT{40, 10});
+    EXPECT_TRUE(placed) << "the row was placed by the test";
+    EXPECT_EQ(list_watch.IsAlive(), !delete_list);
+    // The point may fall on the list that was emptied, or on the box; on no row.
+    EXPECT_TRUE(found == nullptr || found == box || found == l.list || found == l.list->GetList())
+        << "a row was found";
+  }
 }
 
 TEST(ListBodyPlacement, RowsThatComeIntoSightPaintWhereTheyStand) {
