@@ -30,8 +30,10 @@ bool CAnimationTabLayoutUI::SelectItem(int index) {
   const int old = current_;
   current_ = index;
   // The pages' focus handlers, the size handlers of a slide that cannot start and the tab handlers
-  // run below: any of them may remove or delete the layout, or end its window.
+  // run below: any of them may remove or delete the layout, or end its window, or select another
+  // page (or remove pages) themselves, and then the newest change stands as it left things.
   CControlWatchUI watch(this);
+  auto overtaken = [&] { return watch.HasLeft() || current_ != index; };
   for (int i = 0; i < GetCount(); ++i) {
     CControlUI* page = GetItemAt(i);
     if (!page) continue;
@@ -40,17 +42,17 @@ bool CAnimationTabLayoutUI::SelectItem(int index) {
       control_ = page;
       control_visible_ = false;
       page->SetVisible(true);
-      if (watch.HasLeft()) return true;
+      if (overtaken()) return true;
       page->SetFocus();
     } else {
       page->SetVisible(false);
     }
-    if (watch.HasLeft()) return true;
+    if (overtaken()) return true;
   }
   NeedParentUpdate();
   // Hidden again until the first frame, so it never shows at its final place before sliding.
   if (control_) control_->SetVisible(false);
-  if (watch.HasLeft()) return true;
+  if (overtaken()) return true;
 
   // A selection during a slide finds the layout away from its place: the place is still the one
   // the running slide started from.
@@ -73,12 +75,12 @@ bool CAnimationTabLayoutUI::SelectItem(int index) {
     current_rect_ = old_rect_;
     ShowControlOnce();
     SetPos(old_rect_, true);
-    if (watch.HasLeft()) return true;
+    if (overtaken()) return true;
   }
 
   if (manager_) {
     manager_->SetNextTabControl(true);
-    if (watch.HasLeft()) return true;
+    if (overtaken()) return true;
     manager_->SendNotify(this, L"tabselect", static_cast<WPARAM>(current_),
                          static_cast<LPARAM>(old));
   }

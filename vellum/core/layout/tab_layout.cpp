@@ -73,25 +73,27 @@ bool CTabLayoutUI::SelectItem(int index) {
   if (index == current_) return true;
   const int old = current_;
   current_ = index;
-  // Focus, size and tab handlers run below and may remove or delete the layout.
+  // Focus, size and tab handlers run below and may remove or delete the layout, or select
+  // another page (or remove pages) themselves: the newest change then stands as it left things.
   CControlWatchUI watch(this);
+  auto overtaken = [&] { return watch.HasLeft() || current_ != index; };
   for (int i = 0; i < GetCount(); ++i) {
     CControlUI* page = GetItemAt(i);
     if (!page) continue;
     if (i == index) {
       page->SetVisible(true);
       page->SetFocus();
-      if (watch.HasLeft()) return true;
+      if (overtaken()) return true;
       SetPos(item_rect_, true);
     } else {
       page->SetVisible(false);
     }
-    if (watch.HasLeft()) return true;
+    if (overtaken()) return true;
   }
   NeedParentUpdate();
   if (manager_) {
     manager_->SetNextTabControl(true);
-    if (watch.HasLeft()) return true;
+    if (overtaken()) return true;
     manager_->SendNotify(this, L"tabselect", static_cast<WPARAM>(current_),
                          static_cast<LPARAM>(old));
   }

@@ -200,3 +200,65 @@ TEST(AnimationTabLayout, IdentityAndDirectionAttribute) {
 }
 
 }  // namespace
+
+// The focus handler of the page being selected selects another page of the same layout, as an
+// application that redirects a page may: the selection made inside the handler is the one that
+// stands, for the plain tab layout and the sliding one alike, with exactly one page showing.
+TEST(TabLayouts, ASelectionMadeByThePagesFocusHandlerStands) {
+  struct Redirect {
+    Vellum::CTabLayoutUI* tabs = nullptr;
+    bool done = false;
+    bool OnEvent(void* param) {
+      const auto* event = static_cast<Vellum::TUIEvent*>(param);
+      if (event->type == Vellum::UIEVENT_SETFOCUS && !done) {
+        done = true;
+        tabs->SelectItem(2);
+      }
+      return true;
+    }
+  };
+  struct Case {
+    const char* name;
+    Vellum::CTabLayoutUI* (*make)();
+  };
+  const Case cases[] = {
+      {"tab layout", [] { return new Vellum::CTabLayoutUI(); }},
+      {"animation tab layout", [] { return static_cast<Vellum::CTabLayoutUI*>(new CAnimationTabLayoutUI()); }},
+  };
+  for (const Case& c : cases) {
+    // Outlives the window, whose teardown may still send the page events.
+    Redirect redirect;
+    ManagedWindow window;
+    NotificationRecorder recorder;
+    Vellum::CTabLayoutUI* tabs = c.make();
+    for (int i = 0; i < 3; ++i) tabs->Add(new CControlUI());
+    auto* root = new TestContainer();
+    root->Add(tabs, kPlace);
+    window.manager().AttachRootControl(root);
+    window.manager().AddNotifier(&recorder);
+    tabs->SetPos(kPlace, false);
+    redirect.tabs = tabs;
+    tabs->GetItemAt(1)->OnEvent += Vellum::CDelegate<Redirect>(&redirect, &Redirect::OnEvent);
+
+    EXPECT_TRUE(tabs->SelectItem(1));
+    auto* sliding = static_cast<CAnimationTabLayoutUI*>(tabs->GetInterface(L"AnimationTabLayout"));
+    for (int tick = 0; sliding != nullptr && tick < 100 &&
+                       sliding->IsAnimationRunning(CAnimationTabLayoutUI::kSlideAnimationId);
+         ++tick) {
+      Vellum::TUIEvent event;
+      event.type = Vellum::UIEVENT_TIMER;
+      event.sender = tabs;
+      event.wParam = CAnimationTabLayoutUI::kSlideAnimationId;
+      tabs->Event(event);
+    }
+    ASSERT_TRUE(redirect.done) << c.name;
+    EXPECT_EQ(tabs->GetCurSel(), 2) << c.name;
+    EXPECT_FALSE(tabs->GetItemAt(0)->IsVisible()) << c.name;
+    EXPECT_FALSE(tabs->GetItemAt(1)->IsVisible()) << c.name;
+    EXPECT_TRUE(tabs->GetItemAt(2)->IsVisible()) << c.name;
+    const auto selected = recorder.OfType(L"tabselect");
+    ASSERT_FALSE(selected.empty()) << c.name;
+    EXPECT_EQ(selected.back().wParam, 2u) << c.name;
+    window.manager().RemoveNotifier(&recorder);
+  }
+}
