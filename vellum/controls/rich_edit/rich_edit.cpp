@@ -532,7 +532,15 @@ void CRichEditUI::SetPos(RECT rect, bool invalidate) {
 
   if (host_ != nullptr) {
     const RECT client = ClientRectFor(content);
-    host_->SetClientRect(client);
+    {
+      // The engine lays the text out again for the new rectangle and may move the bars from
+      // there, which runs their size handlers.
+      CControlWatchUI self(this);
+      CControlWatchUI bar(vertical);
+      host_->SetClientRect(client);
+      if (!self.IsAlive()) return;
+      if (!bar.IsAlive()) vertical = nullptr;
+    }
     if (vertical != nullptr && (!vertical->IsVisible() || vscroll_auto_shown_)) {
       const LONG width = client.right - client.left + vertical->GetFixedWidth();
       const LONG natural = GetNaturalHeight(width);
@@ -545,8 +553,10 @@ void CRichEditUI::SetPos(RECT rect, bool invalidate) {
         if (bar.IsAlive()) vertical->SetVisible(true);
         vscroll_auto_shown_ = bar.IsAlive();
       } else if (vscroll_auto_shown_) {
-        vertical->SetVisible(false);
         vscroll_auto_shown_ = false;
+        CControlWatchUI self(this);
+        vertical->SetVisible(false);
+        if (!self.IsAlive()) return;
       }
     }
   }
