@@ -74,16 +74,19 @@ void CDateTimeUI::SetPos(RECT rect, bool invalidate) {
   if (window_ != nullptr) window_->MoveTo(GetNativeWindowRect());
 }
 
-void CDateTimeUI::OpenWindow() {
-  if (window_ == nullptr) window_ = CDateTimeWnd::Open(this);
+bool CDateTimeUI::OpenWindow() {
+  CControlWatchUI self(this);
+  if (window_ == nullptr) CDateTimeWnd::Open(this);
+  if (!self.IsAlive()) return false;
   if (window_ != nullptr) window_->Init();
+  return self.IsAlive();
 }
 
 void CDateTimeUI::DoEvent(TUIEvent& event) {
   // The picker is no text field: the label's own cursor shows over it.
   if (event.type != UIEVENT_SETCURSOR && HandleHostEvent(this, window_ != nullptr, event)) return;
   if (HandleOpenOnFocusEvent(this, GetNativeWindow(), event, [](CLabelUI* control) {
-        static_cast<CDateTimeUI*>(control)->OpenWindow();
+        return static_cast<CDateTimeUI*>(control)->OpenWindow();
       })) {
     return;
   }

@@ -55,7 +55,8 @@ class CDateTimeUI : public CLabelUI {
   enum : int { kNothingPending = 0, kRefreshText = 1 };
 
   void RefreshText();
-  void OpenWindow();
+  // False when the control died of the opening.
+  bool OpenWindow();
 
   SYSTEMTIME time_{};
   int update_flag_ = kNothingPending;

@@ -25,16 +25,13 @@ bool RegisterDateTimeClass() {
 
 }  // namespace
 
-CDateTimeWnd* CDateTimeWnd::Open(CDateTimeUI* owner) {
+void CDateTimeWnd::Open(CDateTimeUI* owner) {
   CPaintManagerUI* manager = owner != nullptr ? owner->GetManager() : nullptr;
-  if (manager == nullptr || !RegisterDateTimeClass()) return nullptr;
-  auto* window = new CDateTimeWnd();
-  if (!window->CreateOver(owner, owner->GetNativeWindowRect(), WS_CHILD,
-                          manager->GetFont(owner->GetFont()), false)) {
-    delete window;
-    return nullptr;
-  }
-  return window;
+  if (manager == nullptr || !RegisterDateTimeClass()) return;
+  OpenHostedWindow(owner->window_, new CDateTimeWnd(), [owner, manager](CDateTimeWnd* window) {
+    return window->CreateOver(owner, owner->GetNativeWindowRect(), WS_CHILD,
+                              manager->GetFont(owner->GetFont()), false);
+  });
 }
 
 const wchar_t* CDateTimeWnd::GetWindowClassName() const { return L"DateTimeWnd"; }
@@ -53,9 +50,16 @@ void CDateTimeWnd::Init() {
   ::SendMessageW(hwnd, DTM_SETFORMATW, 0,
                  reinterpret_cast<LPARAM>(owner->time_format_.GetData()));
   saved_time_ = owner->time_;
+  // The paint window hears of the new value, the showing and the keyboard leaving it, and so
+  // does the application: it may take the owner away, or end the window, and with it this object.
+  CUIWatch alive(&GetWatchHub());
+  auto stopped = [&] { return alive.IsGone() || GetOwner() == nullptr; };
   ::SendMessageW(hwnd, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&owner->time_));
+  if (stopped()) return;
   ::ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+  if (stopped()) return;
   ::SetFocus(hwnd);
+  if (stopped()) return;
   initialised_ = true;
 }
 

@@ -14,9 +14,11 @@ class CDateTimeUI;
 
 class CDateTimeWnd : public CNativeChildWindow {
  public:
-  // Creates the picker over the owner (clipped by its ancestors) with the owner's font. Null when
-  // the picker class is missing or the window could not be made.
-  static CDateTimeWnd* Open(CDateTimeUI* owner);
+  // Creates the picker over the owner (clipped by its ancestors) with the owner's font; the
+  // owner's pointer holds it from the start. The pointer stays null when the picker class is
+  // missing, and is null again when the window could not be made or the application's handlers
+  // took the owner away meanwhile (the owner may then be gone).
+  static void Open(CDateTimeUI* owner);
 
   // Hands the owner's format and time to the picker, remembers the time for Escape, shows the
   // picker without activation and gives it the keyboard focus.

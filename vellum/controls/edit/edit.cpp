@@ -68,9 +68,11 @@ RECT CEditUI::GetNativeWindowRect() const {
   return ClipToAncestors(this, NativeTextArea(item_rect_, GetTextPadding(), font_height));
 }
 
-void CEditUI::OpenWindow() {
-  if (window_ != nullptr) return;
-  window_ = CEditWnd::Open(this);
+bool CEditUI::OpenWindow() {
+  if (window_ != nullptr) return true;
+  CControlWatchUI self(this);
+  CEditWnd::Open(this);
+  return self.IsAlive();
 }
 
 void CEditUI::SetEnabled(bool enable) {
@@ -212,7 +214,7 @@ void CEditUI::DoEvent(TUIEvent& event) {
     case UIEVENT_SETFOCUS:
       if (!IsEnabled()) break;
       if (window_ == nullptr) {
-        OpenWindow();
+        if (!OpenWindow()) return;
         Invalidate();
       }
       break;
@@ -225,7 +227,7 @@ void CEditUI::DoEvent(TUIEvent& event) {
       if (!IsEnabled()) break;
       if (manager_ != nullptr) manager_->ReleaseCapture();
       if (IsFocused() && window_ == nullptr) {
-        OpenWindow();
+        if (!OpenWindow()) return;
         if (window_ != nullptr && ::PtInRect(&item_rect_, event.mouse_point)) {
           ::SendMessageW(window_->GetHWND(), EM_SETSEL, 0, -1);
         }

@@ -81,7 +81,8 @@ class CEditUI : public CLabelUI {
  private:
   friend class CEditWnd;
 
-  void OpenWindow();
+  // False when the control died of the opening.
+  bool OpenWindow();
 
   CEditWnd* window_ = nullptr;
   int max_char_ = 255;

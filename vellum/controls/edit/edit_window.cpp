@@ -13,13 +13,10 @@ constexpr UINT kReflectBase = 0x2000;
 
 }  // namespace
 
-CEditWnd* CEditWnd::Open(CEditUI* owner) {
-  auto* window = new CEditWnd();
-  if (!window->Init(owner)) {
-    delete window;
-    return nullptr;
-  }
-  return window;
+void CEditWnd::Open(CEditUI* owner) {
+  OpenHostedWindow(owner->window_, new CEditWnd(), [owner](CEditWnd* window) {
+    return window->Init(owner);
+  });
 }
 
 const wchar_t* CEditWnd::GetWindowClassName() const { return L"EditWnd"; }
@@ -41,8 +38,14 @@ bool CEditWnd::Init(CEditUI* owner) {
     style |= ES_RIGHT;
   }
   if (owner->password_) style |= ES_PASSWORD;
+  // The paint window hears of the creation, the text, the showing and the keyboard leaving it,
+  // and so does the application: it may take the owner away, or end the window, and with it this
+  // object. (Its owner keeps a window only in the window it opened in, where it stays.)
+  CUIWatch alive(&GetWatchHub());
+  auto stopped = [&] { return alive.IsGone() || GetOwner() == nullptr; };
   if (!CreateOver(owner, owner->GetNativeWindowRect(), style, manager->GetFont(owner->GetFont()),
-                  layered)) {
+                  layered) ||
+      stopped()) {
     return false;
   }
   HWND hwnd = GetHWND();
@@ -51,13 +54,17 @@ bool CEditWnd::Init(CEditUI* owner) {
     ::SendMessageW(hwnd, EM_SETPASSWORDCHAR, static_cast<WPARAM>(owner->password_char_), 0);
   }
   ::SetWindowTextW(hwnd, owner->GetText().GetData());
+  if (stopped()) return false;
   ::SendMessageW(hwnd, EM_SETMODIFY, FALSE, 0);
   ::SendMessageW(hwnd, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
   ::EnableWindow(hwnd, owner->IsEnabled() ? TRUE : FALSE);
+  if (stopped()) return false;
   ::SendMessageW(hwnd, EM_SETREADONLY, owner->read_only_ ? TRUE : FALSE, 0);
   ::SetWindowLongW(hwnd, GWL_STYLE, ::GetWindowLongW(hwnd, GWL_STYLE) | owner->extra_styles_);
   ::ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+  if (stopped()) return false;
   ::SetFocus(hwnd);
+  if (stopped()) return false;
   const int length = ::GetWindowTextLengthW(hwnd);
   if (owner->auto_sel_all_) {
     ::SendMessageW(hwnd, EM_SETSEL, 0, length > 0 ? length : 1);
@@ -105,7 +112,7 @@ LRESULT CEditWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
           text = buffer.c_str();
         }
         owner->text_ = text;
-        CUIWatch watch(&watch_hub_);
+        CUIWatch watch(&GetWatchHub());
         manager->SendNotify(owner, L"textchanged");
         // A handler that deleted the control took this window with it.
         if (watch.IsGone()) return 0;

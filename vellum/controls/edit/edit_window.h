@@ -5,7 +5,6 @@
 
 #include <windows.h>
 
-#include "vellum/core/base/ui_watch.h"
 #include "vellum/controls/native/native_child_window.h"
 
 namespace Vellum {
@@ -15,8 +14,10 @@ class CEditUI;
 class CEditWnd : public CNativeChildWindow {
  public:
   // Creates the window over the owner's text area with the owner's settings, shows it without
-  // activation and gives it the focus. Null when the window could not be made.
-  static CEditWnd* Open(CEditUI* owner);
+  // activation and gives it the focus; the owner's pointer holds it from the start. The pointer
+  // is null again when the window could not be made, and whenever the application's handlers
+  // took the owner away meanwhile (the owner may then be gone).
+  static void Open(CEditUI* owner);
 
   const wchar_t* GetWindowClassName() const override;
   const wchar_t* GetSuperClassName() const override;
@@ -33,8 +34,6 @@ class CEditWnd : public CNativeChildWindow {
   CEditUI* Owner() const;
 
   bool initialised_ = false;
-  // A "textchanged" handler may delete the control, and so this window.
-  CUIWatchHub watch_hub_;
 };
 
 }  // namespace Vellum

@@ -117,6 +117,12 @@ void CHotKeyUI::SetHotKey(WORD virtual_key, WORD modifiers) {
   SetText(HotKeyName(key_, modifiers_).GetData());
 }
 
+bool CHotKeyUI::OpenWindow() {
+  CControlWatchUI self(this);
+  CHotKeyWnd::Open(this);
+  return self.IsAlive();
+}
+
 void CHotKeyUI::DoEvent(TUIEvent& event) {
   if (HandleHostEvent(this, window_ != nullptr, event)) return;
   switch (event.type) {
@@ -127,7 +133,7 @@ void CHotKeyUI::DoEvent(TUIEvent& event) {
       // kill focus (the manager moving its focus, a hidden container): that is no request to edit.
       HWND from = reinterpret_cast<HWND>(event.wParam);
       if (from != nullptr && !::IsWindow(from)) break;
-      window_ = CHotKeyWnd::Open(this);
+      if (!OpenWindow()) return;
       Invalidate();
       break;
     }
@@ -139,7 +145,7 @@ void CHotKeyUI::DoEvent(TUIEvent& event) {
     case UIEVENT_RBUTTONDOWN:
       if (!IsEnabled()) return;
       if (manager_ != nullptr) manager_->ReleaseCapture();
-      if (IsFocused() && window_ == nullptr) window_ = CHotKeyWnd::Open(this);
+      if (IsFocused() && window_ == nullptr) OpenWindow();
       return;
     case UIEVENT_MOUSEMOVE:
     case UIEVENT_BUTTONUP:

@@ -57,6 +57,9 @@ class CHotKeyUI : public CLabelUI {
  private:
   friend class CHotKeyWnd;
 
+  // Opens the native window; false when the control died of the opening.
+  bool OpenWindow();
+
   CHotKeyWnd* window_ = nullptr;
   UINT button_state_ = 0;
   CUIString normal_image_;

@@ -31,14 +31,11 @@ bool RegisterHotKeyClass() {
 
 }  // namespace
 
-CHotKeyWnd* CHotKeyWnd::Open(CHotKeyUI* owner) {
-  if (!RegisterHotKeyClass()) return nullptr;
-  auto* window = new CHotKeyWnd();
-  if (!window->Init(owner)) {
-    delete window;
-    return nullptr;
-  }
-  return window;
+void CHotKeyWnd::Open(CHotKeyUI* owner) {
+  if (!RegisterHotKeyClass()) return;
+  OpenHostedWindow(owner->window_, new CHotKeyWnd(), [owner](CHotKeyWnd* window) {
+    return window->Init(owner);
+  });
 }
 
 const wchar_t* CHotKeyWnd::GetWindowClassName() const { return L"HotKeyClass"; }
@@ -52,16 +49,24 @@ void CHotKeyWnd::ForgetOwnerPointer() { Owner()->window_ = nullptr; }
 bool CHotKeyWnd::Init(CHotKeyUI* owner) {
   CPaintManagerUI* manager = owner->GetManager();
   if (manager == nullptr) return false;
+  // The paint window hears of the creation, the showing and the keyboard leaving it, and so does
+  // the application: it may take the owner away, or end the window, and with it this object.
+  CUIWatch alive(&GetWatchHub());
+  auto stopped = [&] { return alive.IsGone() || GetOwner() == nullptr; };
   if (!CreateOver(owner, owner->GetNativeWindowRect(), WS_CHILD | ES_AUTOHSCROLL,
-                  manager->GetFont(owner->GetFont()), false)) {
+                  manager->GetFont(owner->GetFont()), false) ||
+      stopped()) {
     return false;
   }
   HWND hwnd = GetHWND();
   SetHotKey(owner->key_, owner->modifiers_);
   owner->SetText(GetHotKeyName().GetData());
+  if (stopped()) return false;
   ::EnableWindow(hwnd, owner->IsEnabled() ? TRUE : FALSE);
   ::ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+  if (stopped()) return false;
   ::SetFocus(hwnd);
+  if (stopped()) return false;
   active_ = true;
   return true;
 }
@@ -147,7 +152,7 @@ LRESULT CHotKeyWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       WORD modifiers_before = 0;
       GetHotKey(key_before, modifiers_before);
       change_reported_ = false;
-      CUIWatch watch(&watch_hub_);
+      CUIWatch watch(&GetWatchHub());
       const LRESULT result = CNativeChildWindow::HandleMessage(message, wParam, lParam);
       // The change the system class reported may have reached a handler that deleted the
       // control, and with it this window.

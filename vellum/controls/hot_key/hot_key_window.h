@@ -6,7 +6,6 @@
 
 #include <windows.h>
 
-#include "vellum/core/base/ui_watch.h"
 #include "vellum/controls/native/native_child_window.h"
 #include "vellum/core/base/ui_string.h"
 
@@ -17,8 +16,10 @@ class CHotKeyUI;
 class CHotKeyWnd : public CNativeChildWindow {
  public:
   // Creates the window over the owner's text area with the owner's combination, shows it without
-  // activation and gives it the keyboard focus. Null when the window could not be made.
-  static CHotKeyWnd* Open(CHotKeyUI* owner);
+  // activation and gives it the keyboard focus; the owner's pointer holds it from the start. The
+  // pointer is null again when the window could not be made, and whenever the application's
+  // handlers took the owner away meanwhile (the owner may then be gone).
+  static void Open(CHotKeyUI* owner);
 
   void GetHotKey(WORD& virtual_key, WORD& modifiers) const;
   void SetHotKey(WORD virtual_key, WORD modifiers);
@@ -45,8 +46,6 @@ class CHotKeyWnd : public CNativeChildWindow {
   bool active_ = false;
   // Set while a key passes through the system class, when it reported a change itself.
   bool change_reported_ = false;
-  // A "textchanged" handler may delete the control, and so this window.
-  CUIWatchHub watch_hub_;
 };
 
 }  // namespace Vellum

@@ -49,16 +49,19 @@ void CIPAddressUI::UpdateText() {
   }
 }
 
-void CIPAddressUI::OpenWindow() {
-  if (window_ == nullptr) window_ = CIPAddressWnd::Open(this);
+bool CIPAddressUI::OpenWindow() {
+  CControlWatchUI self(this);
+  if (window_ == nullptr) CIPAddressWnd::Open(this);
+  if (!self.IsAlive()) return false;
   if (window_ != nullptr) window_->Init();
+  return self.IsAlive();
 }
 
 void CIPAddressUI::DoEvent(TUIEvent& event) {
   const bool window_shown = window_ != nullptr && ::IsWindowVisible(window_->GetHWND());
   if (HandleHostEvent(this, window_shown, event)) return;
   if (HandleOpenOnFocusEvent(this, GetNativeWindow(), event, [](CLabelUI* control) {
-        static_cast<CIPAddressUI*>(control)->OpenWindow();
+        return static_cast<CIPAddressUI*>(control)->OpenWindow();
       })) {
     return;
   }

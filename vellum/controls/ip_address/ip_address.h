@@ -46,7 +46,8 @@ class CIPAddressUI : public CLabelUI {
 
   enum : int { kNothingPending = 0, kRefreshText = 1, kEmptyText = 2, kCancelled = 3 };
 
-  void OpenWindow();
+  // False when the control died of the opening.
+  bool OpenWindow();
 
   DWORD address_ = 0;
   int update_flag_ = kNothingPending;

@@ -27,21 +27,23 @@ bool RegisterIPAddressClass() {
 
 }  // namespace
 
-CIPAddressWnd* CIPAddressWnd::Open(CIPAddressUI* owner) {
+void CIPAddressWnd::Open(CIPAddressUI* owner) {
   CPaintManagerUI* manager = owner != nullptr ? owner->GetManager() : nullptr;
-  if (manager == nullptr || !RegisterIPAddressClass()) return nullptr;
-  auto* window = new CIPAddressWnd();
+  if (manager == nullptr || !RegisterIPAddressClass()) return;
   HFONT font = manager->GetFont(owner->GetFont());
-  if (!window->CreateOver(owner, owner->GetPos(), WS_CHILD | WS_GROUP | WS_TABSTOP, font, false)) {
-    delete window;
-    return nullptr;
-  }
-  window->SubclassFields();
-  HWND field = ::GetWindow(window->GetHWND(), GW_CHILD);
-  HFONT field_font =
-      field != nullptr ? reinterpret_cast<HFONT>(::SendMessageW(field, WM_GETFONT, 0, 0)) : nullptr;
-  if (field_font != font) window->field_font_ = field_font;
-  return window;
+  OpenHostedWindow(owner->window_, new CIPAddressWnd(), [owner, font](CIPAddressWnd* window) {
+    if (!window->CreateOver(owner, owner->GetPos(), WS_CHILD | WS_GROUP | WS_TABSTOP, font,
+                            false)) {
+      return false;
+    }
+    window->SubclassFields();
+    HWND field = ::GetWindow(window->GetHWND(), GW_CHILD);
+    HFONT field_font = field != nullptr
+                           ? reinterpret_cast<HFONT>(::SendMessageW(field, WM_GETFONT, 0, 0))
+                           : nullptr;
+    if (field_font != font) window->field_font_ = field_font;
+    return true;
+  });
 }
 
 CIPAddressWnd::~CIPAddressWnd() {
@@ -101,9 +103,16 @@ void CIPAddressWnd::Init() {
   owner->update_flag_ = CIPAddressUI::kNothingPending;
   HWND hwnd = GetHWND();
   if (owner->GetText().IsEmpty()) owner->address_ = GetLocalIP();
+  // The paint window hears of the new value, the showing and the keyboard leaving it, and so
+  // does the application: it may take the owner away, or end the window, and with it this object.
+  CUIWatch alive(&GetWatchHub());
+  auto stopped = [&] { return alive.IsGone() || GetOwner() == nullptr; };
   ::SendMessageW(hwnd, IPM_SETADDRESS, 0, static_cast<LPARAM>(owner->address_));
+  if (stopped()) return;
   ::ShowWindow(hwnd, SW_SHOW);
+  if (stopped()) return;
   ::SetFocus(hwnd);
+  if (stopped()) return;
   initialised_ = true;
 }
 

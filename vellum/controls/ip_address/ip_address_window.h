@@ -23,9 +23,11 @@ class CIPAddressUI;
 
 class CIPAddressWnd : public CNativeChildWindow {
  public:
-  // Creates the native control over the owner's rectangle with the owner's font. Null when the
-  // common controls could not register the class or the window could not be made.
-  static CIPAddressWnd* Open(CIPAddressUI* owner);
+  // Creates the native control over the owner's rectangle with the owner's font; the owner's
+  // pointer holds it from the start. The pointer stays null when the common controls could not
+  // register the class, and is null again when the window could not be made or the application's
+  // handlers took the owner away meanwhile (the owner may then be gone).
+  static void Open(CIPAddressUI* owner);
 
   // Hands the owner's address to the native control (the local host's when the owner's text is
   // empty), shows it and gives it the keyboard focus.

@@ -76,13 +76,12 @@ SIZE EstimateFieldSize(CPaintManagerUI* manager, int font, LONG fixed_width) {
 }
 
 bool HandleOpenOnFocusEvent(CLabelUI* control, HWND native, TUIEvent& event,
-                            void (*open_window)(CLabelUI* control)) {
+                            bool (*open_window)(CLabelUI* control)) {
   switch (event.type) {
     case UIEVENT_SETFOCUS:
       if (!control->IsEnabled()) return false;
       if (IsFocusBackFromNative(event, native)) return false;
-      open_window(control);
-      return false;
+      return !open_window(control);
     case UIEVENT_KILLFOCUS:
       if (control->IsEnabled()) control->Invalidate();
       return false;
@@ -148,8 +147,11 @@ bool CNativeChildWindow::CreateOver(CControlUI* owner, const RECT& rect, DWORD s
   manager_ = manager;
   popup_ = popup;
   const RECT placed = ToWindowCoordinates(rect);
+  // The window's creation is told to the paint window, where the application sees it; a window
+  // ended meanwhile has had its final message, which deleted this object.
+  CUIWatch alive(&watch_hub_);
   if (Create(manager->GetPaintWindow(), nullptr, style, 0, placed) == nullptr) {
-    owner_ = nullptr;
+    if (!alive.IsGone()) owner_ = nullptr;
     return false;
   }
   ::SendMessageW(GetHWND(), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);

@@ -16,6 +16,7 @@
 
 #include <windows.h>
 
+#include "vellum/core/base/ui_watch.h"
 #include "vellum/core/window/window_wnd.h"
 
 namespace Vellum {
@@ -50,11 +51,12 @@ bool HandleHostEvent(CLabelUI* control, bool window_open, TUIEvent& event);
 bool IsFocusBackFromNative(const TUIEvent& event, HWND native);
 
 // The focus and mouse events of a label whose native window opens on a focus it did not give back,
-// or on a click while focused (a picker): open_window is called then. The mouse otherwise stays
+// or on a click while focused (a picker): open_window is called then, and answers false when the
+// control died of the opening (the event is then finished with). The mouse otherwise stays
 // with the native window, so moves, releases and the context menu are swallowed. True when the
 // event is finished with; otherwise the control hands it on to the label.
 bool HandleOpenOnFocusEvent(CLabelUI* control, HWND native, TUIEvent& event,
-                            void (*open_window)(CLabelUI* control));
+                            bool (*open_window)(CLabelUI* control));
 
 // The size of a one-line field without a fixed height whose native window edits it: its fixed width,
 // and the height of its font's text plus a small margin, so the native window's text fits.
@@ -79,6 +81,21 @@ void ReleaseHostedWindowOnMove(Window*& window, const CPaintManagerUI* next_mana
   if (window != nullptr && window->GetManager() != next_manager) DestroyHostedWindow(window);
 }
 
+// For the opening of a control's native window, with a new window object. The object is in the
+// control's pointer before anything the application sees runs (the window's creation, showing it, the keyboard going to
+// it), so that the control dying or leaving its window meanwhile lets it go as it does any open
+// window. setup(window) does that work and answers false when it did not finish; a window that
+// could not be opened, and is still there, is let go.
+template <class Window, class Setup>
+void OpenHostedWindow(Window*& window, Window* opening, Setup setup) {
+  window = opening;
+  CUIWatch alive(&opening->GetWatchHub());
+  if (setup(opening) || alive.IsGone()) return;
+  // Still here, so its control lives: a dying control destroys its window.
+  if (window == opening) window = nullptr;
+  opening->DetachAndDestroy();
+}
+
 class CNativeChildWindow : public CWindowWnd {
  public:
   // Null while detached.
@@ -97,6 +114,8 @@ class CNativeChildWindow : public CWindowWnd {
 
   // For the owner's destructor: the window forgets its owner and is destroyed now.
   void DetachAndDestroy();
+  // Its watches read gone once the object is deleted, which its window's end does.
+  CUIWatchHub& GetWatchHub() { return watch_hub_; }
 
  protected:
   CNativeChildWindow() = default;
@@ -126,6 +145,7 @@ class CNativeChildWindow : public CWindowWnd {
   DWORD brush_color_ = 0;
   bool popup_ = false;
   bool listed_ = false;
+  CUIWatchHub watch_hub_;
 };
 
 }  // namespace Vellum
