@@ -80,8 +80,11 @@ LRESULT CEditWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   CPaintManagerUI* manager = GetManager();
   switch (message) {
     case WM_KILLFOCUS: {
+      // The system class reports the lost focus to the paint window, where a handler may take
+      // the control away, and with it this window.
+      CUIWatch alive(&GetWatchHub());
       const LRESULT result = CNativeChildWindow::HandleMessage(message, wParam, lParam);
-      PostMessage(WM_CLOSE);
+      if (!alive.IsGone()) PostMessage(WM_CLOSE);
       return result;
     }
     case WM_CLOSE:

@@ -129,8 +129,11 @@ LRESULT CHotKeyWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   CHotKeyUI* owner = Owner();
   switch (message) {
     case WM_KILLFOCUS: {
+      // The system class reports the lost focus to the paint window, where a handler may take
+      // the control away, and with it this window.
+      CUIWatch alive(&GetWatchHub());
       const LRESULT result = CNativeChildWindow::HandleMessage(message, wParam, lParam);
-      SendMessage(WM_CLOSE);
+      if (!alive.IsGone()) SendMessage(WM_CLOSE);
       return result;
     }
     case WM_PAINT:
