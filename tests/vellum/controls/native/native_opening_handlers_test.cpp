@@ -110,6 +110,10 @@ TEST_P(NativeOpeningHandlersTest, TheOpeningStopsWhereTheWindowTookTheFieldAway)
   field->SetFixedHeight(26);
   window->Root()->Add(field);
   Paint(hwnd);
+  // The window's first layout may have given its one tab stop the focus already.
+  manager.SetFocus(nullptr);
+  ASSERT_TRUE(testing_support::WaitUntil([&] { return family.native(field) == nullptr; }, 2000));
+  ::SetFocus(hwnd);
 
   Filter filter(moment, action, field, other);
   manager.AddMessageFilter(&filter);
