@@ -91,11 +91,11 @@ CTreeNodeUI::~CTreeNodeUI() {
     delete item_button_;
     delete row_;
   }
-  // Outside a view nothing else holds the subtree.
-  if (tree_view_ == nullptr) {
-    for (int i = 0; i < child_nodes_.GetSize(); ++i) {
-      delete static_cast<CTreeNodeUI*>(child_nodes_[i]);
-    }
+  // Outside a view nothing else holds the subtree. A node deleted while it joins one (its parent
+  // went meanwhile) holds the children that have not joined yet: no view does.
+  for (int i = 0; i < child_nodes_.GetSize(); ++i) {
+    auto* child = static_cast<CTreeNodeUI*>(child_nodes_[i]);
+    if (tree_view_ == nullptr || child->tree_view_ == nullptr) delete child;
   }
 }
 
@@ -166,14 +166,13 @@ void CTreeNodeUI::ForgetChild(CTreeNodeUI* node) {
 }
 
 bool CTreeNodeUI::AddChildNode(CControlUI* control) {
+  // In a view the node is listed before its subtree joins, as AddAt lists it: an "init" handler
+  // that takes this node out of the view takes the new one along, instead of leaving it a row
+  // whose parent is gone.
+  if (tree_view_) return AddAt(control, GetCountChild());
   CTreeNodeUI* node = FromControl(control);
   if (!node) return false;
   PlaceChild(node);
-  if (tree_view_) {
-    // After the whole subtree of the last child, so the new node shows below its siblings.
-    CTreeNodeUI* after = child_nodes_.IsEmpty() ? this : GetChildNode(GetCountChild() - 1)->GetLastNode();
-    if (tree_view_->AddAt(node, after->GetNodeIndex() + 1) < 0) return false;
-  }
   return child_nodes_.Add(node);
 }
 
@@ -192,8 +191,8 @@ bool CTreeNodeUI::AddAt(CControlUI* control, int index) {
   if (!node || !tree_view_) return false;
   CTreeNodeUI* before = nullptr;
   if (index >= GetCountChild()) {
-    // An appended child goes below the whole subtree, as AddChildNode places it; the row right
-    // after this node would put it above its older siblings.
+    // An appended child goes below the whole subtree; the row right after this node would put it
+    // above its older siblings.
     const int next = GetLastNode()->GetNodeIndex() + 1;
     if (!child_nodes_.Add(node)) return false;
     before = tree_view_->NodeAt(next);
@@ -202,8 +201,21 @@ bool CTreeNodeUI::AddAt(CControlUI* control, int index) {
     if (!child_nodes_.InsertAt(index, node)) return false;
   }
   PlaceChild(node);
-  if (before) return tree_view_->AddAt(node, before);
-  return tree_view_->Add(node);
+  CTreeViewUI* view = tree_view_;
+  // The subtree's "init" handlers may take the node elsewhere, delete it or this node, or end the
+  // window with the view.
+  CControlWatchUI watch(this);
+  CControlWatchUI view_watch(view);
+  CControlWatchUI node_watch(node);
+  if (before ? view->AddAt(node, before) : view->Add(node)) return true;
+  // What this node took along as it left the view stays with it. Otherwise a node that did not
+  // stay in the view is not this node's child: this node would walk a control of another
+  // container, and delete it once outside a view.
+  if (!watch.IsAlive() || tree_view_ != view) return false;
+  if (node_watch.IsAlive() && view_watch.IsAlive() && node->GetTreeView() == view) return false;
+  ForgetChild(node);
+  if (node_watch.IsAlive() && node->GetParentNode() == this) node->SetParentNode(nullptr);
+  return false;
 }
 
 void CTreeNodeUI::RemoveAll() {

@@ -221,6 +221,9 @@ bool CTreeViewUI::JoinNode(CTreeNodeUI* node, int index) {
   const bool parent_here = parent != nullptr && parent->GetTreeView() == this;
   CControlWatchUI watch(this);
   CControlWatchUI node_watch(node);
+  // A parent that does not list the node yet (one adding it as a child) does not take it along
+  // when it is deleted.
+  CControlWatchUI parent_watch(parent);
   const bool joined = index < 0 ? CListUI::Add(node) : CListUI::AddAt(node, index);
   if (!watch.IsAlive() || !node_watch.IsAlive()) return false;
   if (!joined) {
@@ -228,8 +231,9 @@ bool CTreeViewUI::JoinNode(CTreeNodeUI* node, int index) {
     return false;
   }
   // The "init" handlers may have taken the parent out of the view (one deleted at once deleted
-  // this node with it): what of its subtree had not joined yet stays with it, this node too.
-  if (parent_here && parent->GetTreeView() != this) {
+  // this node with it if it listed it): what of its subtree had not joined yet stays with it,
+  // this node too.
+  if (parent_here && (!parent_watch.IsAlive() || parent->GetTreeView() != this)) {
     const int row = RowOf(node);
     auto* body = static_cast<CContainerUI*>(GetList());
     const bool auto_destroy = body->IsAutoDestroy();
@@ -238,7 +242,7 @@ bool CTreeViewUI::JoinNode(CTreeNodeUI* node, int index) {
     body->SetAutoDestroy(false);
     CListUI::RemoveRows(row, 1);
     if (watch.IsAlive()) body->SetAutoDestroy(auto_destroy);
-    if (node_watch.IsAlive()) node->SetParentNode(parent);
+    if (node_watch.IsAlive()) node->SetParentNode(parent_watch.IsAlive() ? parent : nullptr);
     return false;
   }
   return true;

@@ -414,3 +414,82 @@ TEST_F(TreeInWindow, ASubtreeWhoseChildsInitHandlerTakesItsTopOutIsAddedNoFurthe
 }
 
 }  // namespace
+
+// A node added under p (a child of b) whose own "init" handler, or its child's, takes p out of
+// the view, for deletion later or at once: the new node goes with p, as a subtree goes with its
+// top node, and nothing touches p once it is gone.
+TEST_F(TreeInWindow, ANodeWhoseParentLeavesWhileItIsAddedUnderItGoesWithIt) {
+  struct TakeParentOut {
+    CTreeViewUI* view;
+    CTreeNodeUI* parent;
+    bool at_once;
+    int died = 0;
+    bool OnInit(void*) {
+      auto* body = static_cast<CContainerUI*>(view->GetList());
+      body->SetDelayedDestroy(!at_once);
+      EXPECT_TRUE(view->Remove(parent));
+      body->SetDelayedDestroy(true);
+      return true;
+    }
+    bool OnDestroyed(void*) {
+      ++died;
+      return true;
+    }
+  };
+  for (const bool own_init : {true, false}) {
+    for (const bool at_once : {false, true}) {
+      SCOPED_TRACE(std::string(own_init ? "its own init" : "its child's init") +
+                   (at_once ? ", deleted at once" : ", deleted later"));
+      Node* parent = MakeNode(L"p");
+      ASSERT_TRUE(b->Add(parent));
+      Node* e = MakeNode(L"e");
+      Node* f = MakeNode(L"f");
+      ASSERT_TRUE(e->Add(f));
+      TakeParentOut take{view, parent, at_once};
+      for (CTreeNodeUI* node : {static_cast<CTreeNodeUI*>(parent), static_cast<CTreeNodeUI*>(e),
+                                static_cast<CTreeNodeUI*>(f)}) {
+        node->OnDestroy += CDelegate<TakeParentOut>(&take, &TakeParentOut::OnDestroyed);
+      }
+      (own_init ? e : f)->OnInit += CDelegate<TakeParentOut>(&take, &TakeParentOut::OnInit);
+      EXPECT_FALSE(parent->Add(e));
+      WaitUntil([&] { return take.died == 3; }, 2000);
+      EXPECT_EQ(take.died, 3);
+      ExpectGraveyardsUntouched();
+      EXPECT_EQ(RowTexts(view), (Rows{L"a", L"b", L"c", L"d"}));
+      EXPECT_EQ(b->GetCountChild(), 0);
+      ExpectATree();
+    }
+  }
+}
+
+// A node inserted among a node's children whose "init" handler takes it to another container is
+// not left among them: the node's walks would reach it there.
+TEST_F(TreeInWindow, ANodeInsertedAmongChildrenThatIsTakenElsewhereIsNotListedThere) {
+  struct MoveElsewhere {
+    CContainerUI* elsewhere;
+    CControlUI* node;
+    bool moved = false;
+    bool OnInit(void*) {
+      // Joining the other container runs the handlers again.
+      if (moved) return true;
+      moved = true;
+      EXPECT_TRUE(elsewhere->Add(node));
+      return true;
+    }
+  };
+  for (const int index : {0, 2}) {
+    SCOPED_TRACE(index);
+    Node* e = MakeNode(L"e");
+    MoveElsewhere move{elsewhere, e};
+    e->OnInit += CDelegate<MoveElsewhere>(&move, &MoveElsewhere::OnInit);
+    EXPECT_FALSE(a->AddAt(e, index));
+    EXPECT_EQ(e->GetParent(), elsewhere);
+    EXPECT_EQ(e->GetParentNode(), nullptr);
+    ASSERT_EQ(a->GetCountChild(), 2);
+    EXPECT_EQ(a->GetChildNode(0), b);
+    EXPECT_EQ(a->GetChildNode(1), c);
+    EXPECT_EQ(RowTexts(view), (Rows{L"a", L"b", L"c", L"d"}));
+    ExpectATree();
+    e->OnInit -= CDelegate<MoveElsewhere>(&move, &MoveElsewhere::OnInit);
+  }
+}
