@@ -160,8 +160,10 @@ bool CListUI::Add(CControlUI* control) {
     return CVerticalLayoutUI::AddAt(control, 0);
   }
   if (IsHeaderItem(control)) {
+    // The item's "init" handlers may delete the list.
+    CControlWatchUI watch(this);
     const bool added = header_->Add(control);
-    UpdateColumnCount();
+    if (watch.IsAlive()) UpdateColumnCount();
     return added;
   }
   if (IListItemUI* row = static_cast<IListItemUI*>(control->GetInterface(L"ListItem"))) {
@@ -185,8 +187,10 @@ bool CListUI::AddAt(CControlUI* control, int index) {
   if (!control) return false;
   if (control->GetInterface(L"ListHeader") != nullptr) return Add(control);
   if (IsHeaderItem(control)) {
+    // The item's "init" handlers may delete the list.
+    CControlWatchUI watch(this);
     const bool added = header_->AddAt(control, index);
-    UpdateColumnCount();
+    if (watch.IsAlive()) UpdateColumnCount();
     return added;
   }
   if (!body_->AddAt(control, index)) return false;

@@ -647,8 +647,11 @@ void CListBodyUI::PlaceOwedRow(CControlUI* row, int index) {
   // A read: what the placing tells its size handlers waits until the read is over.
   CPaintManagerUI* manager = manager_;
   if (manager != nullptr) manager->HoldSizeHandlers();
+  // An embedded object in the row is created as it is placed, and its notification may end the
+  // window, deleting the manager.
+  CPaintManagerWatchUI manager_watch(manager);
   const bool placed = PlaceRow(index);
-  if (manager != nullptr) manager->ReleaseSizeHandlers();
+  if (manager != nullptr && !manager_watch.IsDeleted()) manager->ReleaseSizeHandlers();
   if (placed && unchanged) MarkRowsUnchanged();
 }
 
@@ -750,6 +753,7 @@ void CListBodyUI::SetScrollPos(SIZE pos, bool /*notify*/) {
   Invalidate();
 
   if (!owner_) return;
+  CListUI* owner = owner_;
   CListHeaderUI* header = owner_->GetHeader();
   TListDisplayInfo* info = owner_->GetListInfo();
   info->column_count = std::min(header->GetCount(), UILIST_MAX_COLUMNS);
@@ -766,7 +770,9 @@ void CListBodyUI::SetScrollPos(SIZE pos, bool /*notify*/) {
     RECT pos = item->GetPos();
     OffsetRect(&pos, moved.cx, 0);
     if (!PlaceChild(item, pos, false)) return;
-    if (!header_watch.IsAlive()) return;
+    // The list may be deleted while its body and header live on (rows that outlive it): the
+    // columns are the list's.
+    if (!header_watch.IsAlive() || owner_ != owner) return;
     info->columns[i] = pos;
   }
   if (hidden) {

@@ -433,3 +433,86 @@ TEST(ListHandlers, AScrollWhoseColumnHandlerReplacesTheHeaderMovesNoMoreOfIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A header column added to a list in a window runs its "init" handlers, and one that deletes the
+// list ends the adding there: nothing of the deleted list is counted afresh.
+TEST(ListHandlers, AColumnWhoseInitHandlerDeletesTheListCountsNoColumnsOfIt) {
+  for (const bool at : {false, true}) {
+    SCOPED_TRACE(at ? "added at a place" : "added");
+    HostWindow* window = OpenWindow(20);
+    ASSERT_NE(window, nullptr);
+    CListUI* list = MakeList(2);
+    AddColumns(list, 1, 100);
+    window->Root()->Add(list);
+    struct Deleter {
+      CContainerUI* home;
+      CListUI* list;
+      bool OnInit(void*) {
+        home->SetDelayedDestroy(false);
+        home->Remove(list);
+        home->SetDelayedDestroy(true);
+        return true;
+      }
+    } deleter{window->Root(), list};
+    CControlWatchUI watch(list);
+    auto* item = new CListHeaderItemUI();
+    item->OnInit += CDelegate<Deleter>(&deleter, &Deleter::OnInit);
+    if (at) {
+      list->AddAt(item, 0);
+    } else {
+      list->Add(item);
+    }
+    EXPECT_FALSE(watch.IsAlive());
+    EXPECT_TRUE(List::Untouched()) << "the deleted list counted its columns";
+    ::DestroyWindow(window->GetHWND());
+    PumpFor(10);
+    List::FreeAll();
+    Row::FreeAll();
+    HostWindow::FreeAll();
+  }
+}
+
+// A list that does not delete its children leaves its body and header alive when it goes. A
+// column's size handler that deletes such a list while a scroll moves the columns ends the moving
+// there: the column rectangles were the list's.
+TEST(ListHandlers, AScrollWhoseColumnHandlerDeletesTheListRecordsNoColumnsInIt) {
+  HostWindow* window = OpenWindow(20);
+  ASSERT_NE(window, nullptr);
+  HWND hwnd = window->GetHWND();
+  CListUI* list = MakeList(3);
+  AddColumns(list, 3, 200);
+  list->EnableScrollBar(true, true);
+  list->SetAutoDestroy(false);
+  window->Root()->Add(list);
+  Paint(hwnd);
+  CControlUI* header = list->GetHeader();
+  CControlUI* body = list->GetList();
+  struct Deleter {
+    CContainerUI* home;
+    CListUI* list;
+    bool done = false;
+    bool OnSize(void*) {
+      if (done) return true;
+      done = true;
+      home->SetDelayedDestroy(false);
+      home->Remove(list);
+      home->SetDelayedDestroy(true);
+      return true;
+    }
+  } deleter{window->Root(), list};
+  list->GetHeader()->GetItemAt(0)->OnSize += CDelegate<Deleter>(&deleter, &Deleter::OnSize);
+  list->SetScrollPos(SIZE{50, 0});
+  EXPECT_TRUE(deleter.done);
+  EXPECT_TRUE(List::Untouched()) << "the scroll recorded columns in the deleted list";
+  ::DestroyWindow(hwnd);
+  PumpFor(10);
+  delete header;
+  delete body;
+  List::FreeAll();
+  Row::FreeAll();
+  HostWindow::FreeAll();
+}
+
+}  // namespace
