@@ -96,10 +96,14 @@ bool CComboWnd::Init(CComboUI* owner) {
     delete this;
     return false;
   }
-  ::ShowWindow(hwnd_, SW_SHOW);
-  // The owner keeps an active caption while its drop-down has the focus.
-  HWND top = hwnd_;
+  HWND top = made;
   while (HWND up = ::GetParent(top)) top = up;
+  // Showing activates the drop-down: the owner window's deactivation reaches the application,
+  // whose code may close the drop-down (deleting this object) or end the combo with its window.
+  CPaintManagerWatchUI window(&manager_);
+  ::ShowWindow(made, SW_SHOW);
+  if (!window.IsAlive()) return false;
+  // The owner keeps an active caption while its drop-down has the focus.
   ::SendMessageW(top, WM_NCACTIVATE, TRUE, 0);
   return true;
 }
