@@ -268,9 +268,13 @@ bool CComboUI::SelectItem(int index, bool take_focus) {
   CControlWatchUI watch(this);
   CControlWatchUI row_watch(control);
   if (drop_down_ || take_focus) control->SetFocus();
-  // The focus handlers may have removed the combo or the row.
+  // The focus handlers may have removed the combo or the row, changed the rows, or chosen another
+  // row: this selection stands only while the row is still the chosen one, wherever it is now.
   if (watch.HasLeft()) return false;
-  if (row_watch.IsAlive() && GetItemIndex(control) >= 0) row->Select(true);
+  const int now = row_watch.IsAlive() ? GetItemIndex(control) : -1;
+  if (now < 0 || cur_sel_ != now) return false;
+  index = now;
+  row->Select(true);
   if (watch.HasLeft()) return false;
   NotifyItemSelect(index, previous);
   if (watch.HasLeft()) return false;

@@ -313,3 +313,84 @@ TEST(ComboHandlers, ADropDownClosedForGoodWhileItsRowsGoHomeLivesUntilTheyAre) {
 }
 
 }  // namespace
+
+namespace {
+
+// Choosing a row gives it the focus first; its focus handler may remove it, empty the combo, or
+// insert a row above it. Every "itemselect" then names the row the combo has chosen when it is
+// sent, and the chosen row is the one flagged selected.
+TEST(ComboHandlers, AnItemSelectNamesTheRowChosenWhateverTheFocusHandlerDidToTheRows) {
+  enum class Change { kRemoveItAtOnce, kRemoveItLater, kEmptyTheCombo, kInsertARowAbove };
+  const struct {
+    const char* name;
+    Change change;
+  } kCases[] = {
+      {"the row removed at once", Change::kRemoveItAtOnce},
+      {"the row removed, deleted later", Change::kRemoveItLater},
+      {"the combo emptied", Change::kEmptyTheCombo},
+      {"a row inserted above it", Change::kInsertARowAbove},
+  };
+  for (const auto& test_case : kCases) {
+    SCOPED_TRACE(test_case.name);
+    HostWindow* window = OpenWindow(20);
+    ASSERT_NE(window, nullptr);
+    HWND hwnd = window->GetHWND();
+    auto* combo = new CComboUI();
+    combo->SetFixedHeight(24);
+    for (int i = 0; i < 3; ++i) combo->Add(MakeRow());
+    window->Root()->Add(combo);
+    testing_support::Paint(hwnd);
+    struct Changer : INotifyUI {
+      CComboUI* combo;
+      CControlUI* row;
+      Change change;
+      bool changed = false;
+      std::vector<std::pair<int, int>> told;  // the index sent, and the combo's choice then
+      bool OnEvent(void* param) {
+        if (changed || static_cast<TUIEvent*>(param)->type != UIEVENT_SETFOCUS) return true;
+        changed = true;
+        switch (change) {
+          case Change::kRemoveItAtOnce:
+            combo->SetDelayedDestroy(false);
+            combo->Remove(row);
+            combo->SetDelayedDestroy(true);
+            break;
+          case Change::kRemoveItLater:
+            combo->Remove(row);
+            break;
+          case Change::kEmptyTheCombo:
+            combo->RemoveAll();
+            break;
+          case Change::kInsertARowAbove:
+            combo->AddAt(MakeRow(), 0);
+            break;
+        }
+        return true;
+      }
+      void Notify(TUINotification& msg) override {
+        if (msg.sender == combo && msg.type == L"itemselect") {
+          told.emplace_back(static_cast<int>(msg.wParam), combo->GetCurSel());
+        }
+      }
+    } changer;
+    changer.combo = combo;
+    changer.row = combo->GetItemAt(2);
+    changer.change = test_case.change;
+    changer.row->OnEvent += CDelegate<Changer>(&changer, &Changer::OnEvent);
+    window->GetPaintManager().AddNotifier(&changer);
+    combo->SelectItem(2, true);
+    PumpFor(20);
+    EXPECT_TRUE(changer.changed);
+    for (const auto& [sent, chosen] : changer.told) EXPECT_EQ(sent, chosen);
+    for (int i = 0; i < combo->GetCount(); ++i) {
+      auto* row = static_cast<IListItemUI*>(combo->GetItemAt(i)->GetInterface(L"ListItem"));
+      EXPECT_EQ(row->IsSelected(), i == combo->GetCurSel()) << "row " << i;
+    }
+    window->GetPaintManager().RemoveNotifier(&changer);
+    ::DestroyWindow(hwnd);
+    PumpFor(10);
+    HostWindow::FreeAll();
+  }
+}
+
+}  // namespace
