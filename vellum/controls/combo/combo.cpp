@@ -157,11 +157,20 @@ void CComboUI::RenumberRows(int first) {
 }
 
 bool CComboUI::Add(CControlUI* control) {
-  if (IListItemUI* row = AsRow(control)) {
+  IListItemUI* row = AsRow(control);
+  if (row) {
     row->SetOwner(this);
     row->SetIndex(GetCount());
   }
-  if (!CContainerUI::Add(control)) return false;
+  // The row's "init" handlers may take it elsewhere or delete the combo: a row that did not join
+  // must not call this combo.
+  CControlWatchUI row_watch(control);
+  if (!CContainerUI::Add(control)) {
+    if (row && row_watch.IsAlive() && row->GetOwner() == static_cast<IListOwnerUI*>(this)) {
+      row->SetOwner(nullptr);
+    }
+    return false;
+  }
   if (drop_down_) drop_down_->JoinRow(control, GetCount() - 1);
   return true;
 }

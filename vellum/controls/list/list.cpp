@@ -169,7 +169,15 @@ bool CListUI::Add(CControlUI* control) {
   if (IListItemUI* row = static_cast<IListItemUI*>(control->GetInterface(L"ListItem"))) {
     row->SetOwner(this);
     row->SetIndex(GetCount());
-    if (!body_->Add(control)) return false;
+    // The row's "init" handlers may take it elsewhere or delete the list: a row that did not join
+    // must not call this list.
+    CControlWatchUI row_watch(control);
+    if (!body_->Add(control)) {
+      if (row_watch.IsAlive() && row->GetOwner() == static_cast<IListOwnerUI*>(this)) {
+        row->SetOwner(nullptr);
+      }
+      return false;
+    }
     TRowPlacement* placement = nullptr;
     if (static_cast<int>(row_cache_.size()) == GetCount() - 1) {
       placement = RowPlacementOf(control);

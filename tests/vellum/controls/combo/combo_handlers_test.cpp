@@ -16,6 +16,7 @@
 #include "tests/vellum/support/host_window.h"
 #include "vellum/controls/combo/combo.h"
 #include "vellum/controls/combo/combo_wnd.h"
+#include "vellum/controls/list/list.h"
 #include "vellum/controls/list/list_element.h"
 #include "vellum/core/base/ui_delegate.h"
 #include "vellum/core/layout/vertical_layout.h"
@@ -388,6 +389,48 @@ TEST(ComboHandlers, AnItemSelectNamesTheRowChosenWhateverTheFocusHandlerDidToThe
     }
     window->GetPaintManager().RemoveNotifier(&changer);
     ::DestroyWindow(hwnd);
+    PumpFor(10);
+    HostWindow::FreeAll();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A row added to a combo or a list whose "init" handler takes it to another container does not
+// join, and keeps no owner: its clicks and keys would go on calling the combo or list it never
+// joined, which may be gone by then.
+TEST(ComboHandlers, ARowTakenElsewhereByItsInitHandlerKeepsNoOwner) {
+  for (const bool list_owner : {false, true}) {
+    SCOPED_TRACE(list_owner ? "a list" : "a combo");
+    HostWindow* window = OpenWindow(20);
+    ASSERT_NE(window, nullptr);
+    CContainerUI* owner = list_owner ? static_cast<CContainerUI*>(new CListUI()) : new CComboUI();
+    owner->SetFixedHeight(60);
+    window->Root()->Add(owner);
+    auto* elsewhere = new CVerticalLayoutUI();
+    window->Root()->Add(elsewhere);
+    struct Taker {
+      CContainerUI* elsewhere;
+      CControlUI* row;
+      bool taken = false;
+      bool OnInit(void*) {
+        // Joining the other container runs the handlers again.
+        if (taken) return true;
+        taken = true;
+        EXPECT_TRUE(elsewhere->Add(row));
+        return true;
+      }
+    };
+    CListLabelElementUI* row = MakeRow();
+    Taker taker{elsewhere, row};
+    row->OnInit += CDelegate<Taker>(&taker, &Taker::OnInit);
+    EXPECT_FALSE(owner->Add(row));
+    EXPECT_TRUE(taker.taken);
+    EXPECT_EQ(row->GetParent(), elsewhere);
+    EXPECT_EQ(row->GetOwner(), nullptr);
+    ::DestroyWindow(window->GetHWND());
     PumpFor(10);
     HostWindow::FreeAll();
   }
