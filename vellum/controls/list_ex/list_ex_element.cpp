@@ -151,10 +151,10 @@ void CListTextExtElementUI::DoEvent(TUIEvent& event) {
       cell = RECT{bounds.left + 1, 1, bounds.right - 1, item_rect_.bottom - item_rect_.top - 1};
       OffsetRect(&cell, -list_pos.left, item_rect_.top - list_pos.top);
     }
-    // The list's editors move the focus and call the application; a row deleted with its list
-    // ends here.
+    // The list's editors move the focus and call the application; a row deleted with its list,
+    // or taken out of it, ends here.
     CControlWatchUI watch(this);
-    if (!list->OfferCell(GetIndex(), column, cell, GetText(column)) || !watch.IsAlive()) return;
+    if (!list->OfferCell(GetIndex(), column, cell, GetText(column)) || watch.HasLeft()) return;
   }
 
   const int checkable = FirstCheckableColumn();

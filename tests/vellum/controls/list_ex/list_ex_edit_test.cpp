@@ -245,4 +245,40 @@ TEST(ListExEdit, AHandlerThatDeletesTheListWhileAnEditorOpensOrClosesEndsThere) 
   }
 }
 
+// The callback that fills the combo for a clicked cell takes the clicked row out of the list (to
+// be deleted later, or kept): the row tells nothing more of the click, as it is no longer the
+// list's.
+TEST(ListExEdit, ARowTakenOutWhileItsCellIsOfferedTellsNothingMoreOfTheClick) {
+  class TakeOut : public Vellum::IListComboCallback {
+   public:
+    TakeOut(Vellum::CListExUI* list, Vellum::CControlUI* row) : list_(list), row_(row) {}
+    void FillComboItems(Vellum::CComboBoxUI*, int, int) override {
+      if (taken++ == 0) list_->Remove(row_);
+    }
+    int taken = 0;
+
+   private:
+    Vellum::CListExUI* list_;
+    Vellum::CControlUI* row_;
+  };
+  for (const bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "kept" : "deleted later");
+    ListExFixture fixture(3);
+    CListTextExtElementUI* row = fixture.rows[2];
+    auto* body = static_cast<Vellum::CContainerUI*>(fixture.list->GetList());
+    body->SetAutoDestroy(!keep);
+    TakeOut take_out(fixture.list, row);
+    fixture.list->SetComboCallback(&take_out);
+    fixture.FocusList(2);
+    fixture.recorder.heard.clear();
+    ListExFixture::Send(row, Vellum::UIEVENT_BUTTONUP, ListExFixture::CellPoint(row, kComboColumn));
+    EXPECT_EQ(take_out.taken, 1);
+    for (const auto& heard : fixture.recorder.heard) {
+      EXPECT_NE(heard.sender, row) << "told of the click: " << heard.type;
+    }
+    fixture.list->SetComboCallback(nullptr);
+    if (keep) delete row;
+  }
+}
+
 }  // namespace
