@@ -202,16 +202,20 @@ bool CComboUI::Remove(CControlUI* control) {
   // Looked up again: the handlers may have added or moved rows.
   const int index = GetItemIndex(control);
   LetRowGo(control, this);
+  // The choice follows the rows before the row is deleted: its "destroy" handlers may remove or
+  // add other rows, which must find the choice in step with the rows.
+  const bool was_selected = index == cur_sel_;
+  if (was_selected) {
+    cur_sel_ = -1;
+  } else if (index < cur_sel_) {
+    --cur_sel_;
+  }
   // A row deleted at once runs its "destroy" handlers, which may delete the combo.
   if (!CContainerUI::Remove(control)) return false;
   if (!watch.IsAlive()) return true;
   RenumberRows(index);
-  if (index == cur_sel_) {
-    cur_sel_ = -1;
-    SelectItem(FindSelectable(index, false), false);
-  } else if (index < cur_sel_) {
-    --cur_sel_;
-  }
+  // Unless a handler chose a row meanwhile.
+  if (was_selected && cur_sel_ < 0) SelectItem(FindSelectable(index, false), false);
   return true;
 }
 

@@ -244,10 +244,8 @@ bool CListUI::RemoveRows(int first, int count) {
     // A removed row may outlive the body (delayed destruction): it must not call back into it.
     ReleaseRowPlacement(i);
   }
-  // Rows deleted at once run their "destroy" handlers, which may delete the list.
-  CControlWatchUI watch(this);
-  if (!body_->RemoveRows(first, count)) return false;
-  if (!watch.IsAlive()) return true;
+  // The records and the selection follow the body before any row is deleted: the rows' "destroy"
+  // handlers may remove or add other rows, which must find the list in step with its body.
   const int cached = static_cast<int>(row_cache_.size());
   if (first < cached) {
     const auto begin = row_cache_.begin() + first;
@@ -257,9 +255,17 @@ bool CListUI::RemoveRows(int first, int count) {
     }
     row_cache_.erase(begin, end);
   }
-  MarkRowsRenumbered(first, GetCount() - 1);
   selection_.RemoveRows(first, count);
-  if (was_current) SelectItem(body_->FindSelectable(first, false), false);
+  // Rows deleted at once run their "destroy" handlers, which may delete the list. The range was
+  // checked above, so the body takes the rows out.
+  CControlWatchUI watch(this);
+  body_->RemoveRows(first, count);
+  if (!watch.IsAlive()) return true;
+  MarkRowsRenumbered(first, GetCount() - 1);
+  // Unless a handler chose a row meanwhile.
+  if (was_current && selection_.Current() < 0) {
+    SelectItem(body_->FindSelectable(first, false), false);
+  }
   return true;
 }
 

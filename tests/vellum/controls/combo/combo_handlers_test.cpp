@@ -436,4 +436,52 @@ TEST(ComboHandlers, ARowTakenElsewhereByItsInitHandlerKeepsNoOwner) {
   }
 }
 
+// A row removed from a combo or a list and deleted at once runs its "destroy" handler, which
+// removes the chosen row further down. The choice then follows both removals: the row chosen in
+// the end, if any, is the one flagged selected, and no row is flagged that is not chosen.
+TEST(ComboHandlers, ARowsDestroyHandlerThatRemovesTheChosenRowLeavesAChoiceThatHolds) {
+  for (const bool list_owner : {false, true}) {
+    SCOPED_TRACE(list_owner ? "a list" : "a combo");
+    HostWindow* window = OpenWindow(20);
+    ASSERT_NE(window, nullptr);
+    CContainerUI* owner = nullptr;
+    IListOwnerUI* chooser = nullptr;
+    if (list_owner) {
+      auto* list = new CListUI();
+      owner = list;
+      chooser = list;
+    } else {
+      auto* combo = new CComboUI();
+      owner = combo;
+      chooser = combo;
+    }
+    owner->SetFixedHeight(200);
+    for (int i = 0; i < 8; ++i) owner->Add(MakeRow());
+    window->Root()->Add(owner);
+    testing_support::Paint(window->GetHWND());
+    owner->SetDelayedDestroy(false);
+    ASSERT_TRUE(chooser->SelectItem(5, false));
+    struct Remover {
+      CContainerUI* owner;
+      CControlUI* chosen;
+      bool OnDestroy(void*) {
+        EXPECT_TRUE(owner->Remove(chosen));
+        return true;
+      }
+    } remover{owner, owner->GetItemAt(5)};
+    owner->GetItemAt(2)->OnDestroy += CDelegate<Remover>(&remover, &Remover::OnDestroy);
+    ASSERT_TRUE(owner->RemoveAt(2));
+    ASSERT_EQ(owner->GetCount(), 6);
+    const int chosen = chooser->GetCurSel();
+    EXPECT_LT(chosen, owner->GetCount());
+    for (int i = 0; i < owner->GetCount(); ++i) {
+      auto* row = static_cast<IListItemUI*>(owner->GetItemAt(i)->GetInterface(L"ListItem"));
+      EXPECT_EQ(row->IsSelected(), i == chosen) << "row " << i;
+    }
+    ::DestroyWindow(window->GetHWND());
+    PumpFor(10);
+    HostWindow::FreeAll();
+  }
+}
+
 }  // namespace
