@@ -73,11 +73,20 @@ bool CMenuWnd::Init(CMenuElementUI* owner, const wchar_t* xml, POINT point,
 
   CPaintManagerUI* parent_manager = owner_ ? owner_->GetManager() : observer.GetMainManager();
   HWND parent = parent_manager ? parent_manager->GetPaintWindow() : nullptr;
-  if (!Create(parent, nullptr, WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, RECT{0, 0, 0, 0})) {
-    // No window, so no final message: undo what the final message would.
-    RemoveObserver();
-    if (owner_) owner_->OnSubMenuGone();
-    owner_ = nullptr;
+  creating_ = true;
+  const HWND made =
+      Create(parent, nullptr, WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, RECT{0, 0, 0, 0});
+  creating_ = false;
+  if (made == nullptr || closed_while_creating_) {
+    if (!closed_while_creating_) {
+      // No window, so no final message: undo what the final message would.
+      RemoveObserver();
+      if (owner_) owner_->OnSubMenuGone();
+      owner_ = nullptr;
+    }
+    // Never attached to the manager, the list is no one else's; the items went home.
+    if (layout_ && manager_.GetRoot() != layout_) delete layout_;
+    layout_ = nullptr;
     delete this;
     return false;
   }
@@ -135,7 +144,8 @@ LRESULT CMenuWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   CPaintManagerWatchUI self(&manager_);
   switch (message) {
     case WM_CREATE:
-      OnCreate();
+      // -1 makes the system destroy a window that cannot show its menu.
+      if (OnCreate() != 0 || closed_while_creating_) return -1;
       break;
     case WM_SIZE:
       OnSize(wParam);
@@ -202,12 +212,22 @@ LRESULT CMenuWnd::OnCreate() {
       layout_->ApplyAttributeList(defaults);
     }
     static_cast<CContainerUI*>(layout_->GetList())->SetAutoDestroy(false);
-    for (int i = 0; i < owner_->GetSubItemCount(); ++i) {
-      CMenuElementUI* item = owner_->GetSubItemAt(i);
-      item->SetOwner(layout_);
-      layout_->Add(item);
-    }
+    // An item's init handler may close this window, or delete the owner: the items count as
+    // borrowed from the first, so that the closing gives back those already here. An item that
+    // left the owner meanwhile gives its place to the one after it.
     items_borrowed_ = true;
+    for (int i = 0; !closed_while_creating_ && owner_ && i < owner_->GetSubItemCount();) {
+      CMenuElementUI* item = owner_->GetSubItemAt(i);
+      const bool added = layout_->Add(item);
+      if (closed_while_creating_ || !owner_ || owner_->GetSubItemAt(i) != item) continue;
+      // The list took it as its row on the way in; a refused item stays the owner's.
+      if (!added) item->SetOwner(owner_->GetParent());
+      ++i;
+    }
+    if (closed_while_creating_ || !owner_) return 0;
+    // The handlers may also have taken the owner out of its window: it has no menu to open beside.
+    owner_manager = owner_->GetManager();
+    if (!owner_manager) return -1;
     if (CShadowUI* shadow = owner_manager->GetShadow()) shadow->CopyShadow(manager_.GetShadow());
     manager_.SetLayered(owner_manager->IsLayered());
     tree = layout_;
@@ -223,7 +243,9 @@ LRESULT CMenuWnd::OnCreate() {
   CShadowUI* shadow = manager_.GetShadow();
   const bool show_shadow = shadow && shadow->IsShowShadow();
   if (shadow) shadow->ShowShadow(false);
+  // The tree's init handlers run as it joins the window.
   if (tree) manager_.AttachRootControl(tree);
+  if (closed_while_creating_) return 0;
   manager_.AddNotifier(this);
   if (owner_) {
     ResizeSubMenu();
@@ -367,6 +389,10 @@ void CMenuWnd::OnFinalMessage(HWND /*hwnd*/) {
     owner_ = nullptr;
   }
   manager_.RemoveNotifier(this);
+  if (creating_) {
+    closed_while_creating_ = true;
+    return;
+  }
   delete this;
 }
 

@@ -99,6 +99,11 @@ class CMenuWnd final : public CWindowWnd,
   CMenuUI* layout_ = nullptr;
   UINT alignment_ = MENU_ALIGN_LEFT | MENU_ALIGN_TOP;
   bool items_borrowed_ = false;
+  // The items' init handlers run while the window is being made; one may close or destroy the
+  // window, or delete the owner (which destroys it). The object outlives such a window until its
+  // making has returned.
+  bool creating_ = false;
+  bool closed_while_creating_ = false;
 };
 
 }  // namespace Vellum

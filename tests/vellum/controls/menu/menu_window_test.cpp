@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/ui_input.h"
+#include "tests/vellum/support/deleting_handler.h"
 #include "tests/vellum/support/native_host_window.h"
 #include "vellum/controls/menu/menu.h"
 #include "vellum/controls/menu/menu_observer.h"
@@ -25,6 +26,7 @@ using namespace Vellum;
 using testing_support::CentreOnScreen;
 using testing_support::HoverAt;
 using testing_support::NativeHostWindow;
+using testing_support::Poisoned;
 using testing_support::PressKey;
 using testing_support::PumpFor;
 using testing_support::WaitUntil;
@@ -597,6 +599,102 @@ TEST_F(MenuWindowTest, AHandedBackItemMayDeleteTheOwnerOfTheSubMenu) {
 
     GetMenuObserver().Broadcast(MENU_CLOSE_ALL, nullptr);
     ASSERT_TRUE(WaitGone(menu));
+  }
+}
+
+// A sub-item's init handler runs while the sub-menu's window is being made. It may close that
+// window in a message box's loop, destroy it, or delete the item that owns the sub-menu: the making
+// then stops, touching neither the owner nor the window's object again, and the items already
+// borrowed go home.
+TEST_F(MenuWindowTest, ASubItemJoiningTheSubMenuMayEndItOrItsOwner) {
+  using Item = Poisoned<CMenuElementUI>;
+  enum class Act { kDeleteOwnerAtOnce, kDeleteOwnerInALoop, kCloseInALoop, kDestroyWindow };
+  class EndOnInit {
+   public:
+    EndOnInit(CMenuUI* list, CMenuElementUI* owner, Act act) : list_(list), owner_(owner), act_(act) {
+      owner->OnDestroy += CDelegate<EndOnInit>(this, &EndOnInit::OnOwnerDestroyed);
+    }
+    bool OnInit(void*) {
+      if (acted_ || !owner_->GetMenuWnd()) return true;
+      acted_ = true;
+      HWND sub = owner_->GetMenuWnd()->GetHWND();
+      switch (act_) {
+        case Act::kDeleteOwnerAtOnce:
+        case Act::kDeleteOwnerInALoop:
+          list_->SetDelayedDestroy(act_ == Act::kDeleteOwnerInALoop);
+          EXPECT_TRUE(list_->Remove(owner_));
+          WaitUntil([this] { return owner_died_; }, 2000);
+          list_->SetDelayedDestroy(true);
+          break;
+        case Act::kCloseInALoop:
+          // As the focus leaving for a message box does.
+          owner_->GetMenuWnd()->Close();
+          WaitUntil([sub] { return !::IsWindow(sub); }, 2000);
+          break;
+        case Act::kDestroyWindow:
+          ::DestroyWindow(sub);
+          break;
+      }
+      window_ended_ = !::IsWindow(sub);
+      return true;
+    }
+    bool acted() const { return acted_; }
+    bool window_ended() const { return window_ended_; }
+    bool owner_died() const { return owner_died_; }
+
+   private:
+    bool OnOwnerDestroyed(void*) {
+      owner_died_ = true;
+      return true;
+    }
+    CMenuUI* list_;
+    CMenuElementUI* owner_;
+    Act act_;
+    bool acted_ = false;
+    bool window_ended_ = false;
+    bool owner_died_ = false;
+  };
+
+  const struct {
+    const char* name;
+    Act act;
+  } cases[] = {{"owner deleted at once", Act::kDeleteOwnerAtOnce},
+               {"owner deleted in a nested loop", Act::kDeleteOwnerInALoop},
+               {"window closed in a nested loop", Act::kCloseInALoop},
+               {"window destroyed", Act::kDestroyWindow}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND menu = OpenRoot(POINT{300, 200});
+    ASSERT_NE(menu, nullptr);
+    CMenuUI* list = root_->GetMenuRoot();
+    auto* owner = new Item();
+    owner->SetText(L"More");
+    Item* sub_items[] = {new Item(), new Item(), new Item()};
+    for (Item* sub_item : sub_items) owner->Add(sub_item);
+    ASSERT_TRUE(list->Add(owner));
+    PumpFor(50);
+    const int managers = CPaintManagerUI::GetPaintManagers().GetSize();
+
+    // The second item acts: the first is borrowed already, the third is still to come.
+    EndOnInit handler(list, owner, c.act);
+    sub_items[1]->OnInit += CDelegate<EndOnInit>(&handler, &EndOnInit::OnInit);
+    owner->CreateMenuWnd();
+    EXPECT_TRUE(handler.acted());
+    EXPECT_TRUE(handler.window_ended());
+    PumpFor(50);
+    EXPECT_EQ(CPaintManagerUI::GetPaintManagers().GetSize(), managers);
+    EXPECT_TRUE(::IsWindow(menu));
+    EXPECT_EQ(GetMenuObserver().GetReceivers().size(), 1u);
+    if (handler.owner_died()) {
+      EXPECT_TRUE(Item::Untouched());
+    } else {
+      ExpectSubItemsHome(owner);
+      EXPECT_EQ(owner->GetParent(), list->GetList());
+    }
+
+    GetMenuObserver().Broadcast(MENU_CLOSE_ALL, nullptr);
+    ASSERT_TRUE(WaitGone(menu));
+    Item::FreeAll();
   }
 }
 
