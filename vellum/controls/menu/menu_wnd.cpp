@@ -363,13 +363,24 @@ void CMenuWnd::ReturnItems(bool rejoin) {
   if (layout_) layout_->HandBackRows();
   // The borrowed ones are those still under the pop-up's list. An item's init handler may delete
   // the owner, which detaches this window (and, unless it is already being destroyed, destroys it
-  // and deletes this object): then the owner's items went with it.
+  // and deletes this object): then the owner's items went with it. A handler may also remove or
+  // move items of the owner: an item that left its place gives it to the one after it.
   CPaintManagerWatchUI self(&manager_);
+  for (int i = 0; owner_ != nullptr && i < owner_->GetCount();) {
+    CControlUI* child = owner_->GetItemAt(i);
+    if (child->GetParent() != owner_) {
+      CContainerUI::TakeBackLent(child, owner_, rejoin);
+      if (self.IsDeleted()) return;
+      if (owner_ == nullptr || owner_->GetItemAt(i) != child) continue;
+    }
+    ++i;
+  }
+  // Items the handlers moved about may have been passed over: none stays the pop-up's.
   for (int i = 0; owner_ != nullptr && i < owner_->GetCount(); ++i) {
     CControlUI* child = owner_->GetItemAt(i);
-    if (!child || child->GetParent() == owner_) continue;
-    CContainerUI::TakeBackLent(child, owner_, rejoin);
-    if (self.IsDeleted()) return;
+    if (child->GetParent() != owner_ || child->GetManager() == &manager_) {
+      CContainerUI::TakeBackLent(child, owner_, false);
+    }
   }
 }
 

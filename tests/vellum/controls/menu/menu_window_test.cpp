@@ -698,6 +698,61 @@ TEST_F(MenuWindowTest, ASubItemJoiningTheSubMenuMayEndItOrItsOwner) {
   }
 }
 
+// A sub-item's init handler, run as the sub-menu hands the items back, may remove an item of the
+// owner: every item the owner still has goes home all the same, none left pointing at the
+// sub-menu's window.
+TEST_F(MenuWindowTest, AHandedBackItemMayRemoveAnItemOfTheOwner) {
+  class RemoveOnInit {
+   public:
+    RemoveOnInit(CMenuElementUI* owner, CMenuElementUI* victim) : owner_(owner), victim_(victim) {}
+    bool OnInit(void*) {
+      if (!armed_) return true;
+      armed_ = false;
+      EXPECT_TRUE(owner_->Remove(victim_));
+      return true;
+    }
+    bool armed_ = false;
+
+   private:
+    CMenuElementUI* owner_;
+    CMenuElementUI* victim_;
+  };
+
+  const struct {
+    const char* name;
+    int victim;  // the second item acts
+  } cases[] = {{"an earlier item removed", 0}, {"the acting item removed", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND menu = OpenRoot(POINT{300, 200});
+    ASSERT_NE(menu, nullptr);
+    auto* owner = new CMenuElementUI();
+    owner->SetText(L"More");
+    CMenuElementUI* sub_items[] = {new CMenuElementUI(), new CMenuElementUI(),
+                                   new CMenuElementUI(), new CMenuElementUI()};
+    for (CMenuElementUI* sub_item : sub_items) owner->Add(sub_item);
+    ASSERT_TRUE(root_->GetMenuRoot()->Add(owner));
+    owner->CreateMenuWnd();
+    HWND sub = SubMenuWindow(owner);
+    ASSERT_NE(sub, nullptr);
+    PumpFor(50);
+    ASSERT_EQ(sub_items[3]->GetManager(), &owner->GetMenuWnd()->GetManager());
+
+    RemoveOnInit handler(owner, sub_items[c.victim]);
+    sub_items[1]->OnInit += CDelegate<RemoveOnInit>(&handler, &RemoveOnInit::OnInit);
+    handler.armed_ = true;
+    ::SendMessageW(sub, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(handler.armed_);
+    EXPECT_FALSE(::IsWindow(sub));
+    PumpFor(50);
+    EXPECT_EQ(owner->GetSubItemCount(), 3);
+    ExpectSubItemsHome(owner);
+
+    GetMenuObserver().Broadcast(MENU_CLOSE_ALL, nullptr);
+    ASSERT_TRUE(WaitGone(menu));
+  }
+}
+
 TEST_F(MenuWindowTest, AChainThatMetTheRightEdgeKeepsOpeningToTheLeft) {
   RECT work{};
   ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
