@@ -244,11 +244,15 @@ LRESULT CActiveXUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam, b
   } else {
     return 0;
   }
+  // The object may call back into the site (the focus), whose handlers may delete this control
+  // and with it the references that keep the object: it keeps one of its own until it returns.
   auto* windowless = static_cast<IOleInPlaceObjectWindowless*>(site_->GetInPlaceObject());
+  windowless->AddRef();
   LRESULT result = 0;
   if (windowless->OnWindowMessage(message, wParam, lParam, &result) == S_OK) {
     handled = counts_as_handled;
   }
+  windowless->Release();
   return result;
 }
 
@@ -273,6 +277,7 @@ void CActiveXUI::ReleaseControl() {
 }
 
 bool CActiveXUI::DoCreateControl() {
+  ++creation_;
   ReleaseControl();
   // A derived release may keep the object until the control goes (the browser's does): a new
   // object must not leave the old one embedded.
@@ -309,25 +314,43 @@ bool CActiveXUI::DoCreateControl() {
   if (!site_first) object_->SetClientSite(client_site);
   site_->TakeViewObject(object_);
   object_->SetHostNames(L"UIActiveX", nullptr);
+  // The notification's handlers, and those the object reaches through its site while it is
+  // activated (the focus, its window's creation), may remove or delete the control, let go of
+  // the object, or create another in its place. The object and its site are held until the end,
+  // and once overtaken this creation stops: a newer one, if any, is in place.
+  IOleObject* const object = object_;
+  CActiveXCtrl* const site = site_;
+  object->AddRef();
+  site->AddRef();
+  const unsigned creation = creation_;
   CControlWatchUI watch(this);
+  auto overtaken = [&] {
+    return watch.HasLeft() || creation_ != creation || object_ != object || site_ != site;
+  };
+  bool made = false;
   if (manager_ != nullptr) manager_->SendNotify(this, L"showactivex", 0, 0, false);
-  // The notification's handler may have removed or deleted the control, or let go of the object.
-  if (watch.HasLeft() || object_ == nullptr || site_ == nullptr) return false;
-
-  if ((misc_status & OLEMISC_INVISIBLEATRUNTIME) == 0) {
-    // There are no structured exceptions here to catch a fault inside the object's activation;
-    // the object's own answer is what counts, and the site refuses every request it cannot serve
-    // (no window, no manager, detached) instead of running into it.
-    HWND paint_window = manager_ != nullptr ? manager_->GetPaintWindow() : nullptr;
-    hr = object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, client_site, 0, paint_window,
-                         &item_rect_);
+  if (!overtaken()) {
+    if ((misc_status & OLEMISC_INVISIBLEATRUNTIME) == 0) {
+      // There are no structured exceptions here to catch a fault inside the object's activation;
+      // the object's own answer is what counts, and the site refuses every request it cannot
+      // serve (no window, no manager, detached) instead of running into it. The rectangle is a
+      // copy: the object may keep using it after the control is gone.
+      HWND paint_window = manager_ != nullptr ? manager_->GetPaintWindow() : nullptr;
+      const RECT rect = item_rect_;
+      hr = object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, client_site, 0, paint_window, &rect);
+    }
+    if (!overtaken()) {
+      com_ptr<IObjectWithSite> with_site;
+      if (SUCCEEDED(object->QueryInterface(IID_IObjectWithSite, with_site.put_void())) &&
+          with_site) {
+        hr = with_site->SetSite(client_site);
+      }
+      made = SUCCEEDED(hr);
+    }
   }
-  if (object_ == nullptr) return false;
-  com_ptr<IObjectWithSite> with_site;
-  if (SUCCEEDED(object_->QueryInterface(IID_IObjectWithSite, with_site.put_void())) && with_site) {
-    hr = with_site->SetSite(client_site);
-  }
-  return SUCCEEDED(hr);
+  site->Release();
+  object->Release();
+  return made;
 }
 
 }  // namespace Vellum

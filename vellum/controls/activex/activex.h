@@ -84,6 +84,9 @@ class CActiveXUI : public CControlUI, public IMessageFilterUI {
 
   CLSID clsid_{};
   CUIString module_name_;
+  // Counts the creations begun: one that a handler's nested creation overtook goes no further,
+  // in a derived class either.
+  unsigned creation_ = 0;
   bool created_ = false;
   bool delay_create_ = true;
   bool mfc_ = false;

@@ -196,8 +196,12 @@ STDMETHODIMP CActiveXCtrl::GetFocus() {
 
 STDMETHODIMP CActiveXCtrl::SetFocus(BOOL focus) {
   if (owner_ == nullptr) return E_UNEXPECTED;
+  // The focus handlers may delete the control, whose release of the object and of this site can
+  // take this site's last reference.
+  AddRef();
   if (focus) owner_->SetFocus();
-  focused_ = focus == TRUE;
+  focused_ = focus == TRUE && owner_ != nullptr;
+  Release();
   return S_OK;
 }
 

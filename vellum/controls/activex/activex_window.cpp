@@ -2,6 +2,8 @@
 
 #include <ole2.h>
 
+#include <utility>
+
 #include "vellum/controls/activex/activex.h"
 #include "vellum/controls/activex/activex_site.h"
 #include "vellum/core/manager/paint_manager.h"
@@ -21,7 +23,9 @@ CPaintManagerUI* ManagerOf(CActiveXCtrl* site) {
 
 CActiveXWnd::CActiveXWnd(CActiveXCtrl* site) : site_(site) {}
 
-CActiveXWnd::~CActiveXWnd() = default;
+CActiveXWnd::~CActiveXWnd() {
+  if (deleted_ != nullptr) *deleted_ = true;
+}
 
 const wchar_t* CActiveXWnd::GetWindowClassName() const { return L"ActiveXWnd"; }
 
@@ -36,11 +40,27 @@ HWND CActiveXWnd::Init(HWND parent) {
   return hwnd_;
 }
 
-void CActiveXWnd::DoVerb(LONG verb) {
-  CActiveXUI* owner = site_ != nullptr ? site_->GetOwner() : nullptr;
-  if (owner == nullptr || owner->object_ == nullptr) return;
+bool CActiveXWnd::DoVerb(LONG verb) {
+  CActiveXCtrl* const site = site_;
+  CActiveXUI* owner = site != nullptr ? site->GetOwner() : nullptr;
+  if (owner == nullptr || owner->object_ == nullptr) return true;
+  // A deleted control lets go of the object and the site, and the site deletes this window:
+  // both are held until the object returns.
+  IOleObject* const object = owner->object_;
+  object->AddRef();
+  site->AddRef();
+  bool deleted = false;
+  bool* const outer = std::exchange(deleted_, &deleted);
   RECT rect = owner->GetPos();
-  owner->object_->DoVerb(verb, nullptr, static_cast<IOleClientSite*>(site_), 0, hwnd_, &rect);
+  object->DoVerb(verb, nullptr, static_cast<IOleClientSite*>(site), 0, hwnd_, &rect);
+  if (!deleted) {
+    deleted_ = outer;
+  } else if (outer != nullptr) {
+    *outer = true;
+  }
+  site->Release();
+  object->Release();
+  return !deleted;
 }
 
 void CActiveXWnd::PrintObject(HDC dc) {
@@ -74,7 +94,7 @@ LRESULT CActiveXWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS:
       if (site_ != nullptr) {
         site_->SetFocused(true);
-        if (!site_->IsUIActive()) DoVerb(OLEIVERB_UIACTIVATE);
+        if (!site_->IsUIActive() && !DoVerb(OLEIVERB_UIACTIVATE)) return 0;
       }
       break;
     case WM_KILLFOCUS:
@@ -93,8 +113,9 @@ LRESULT CActiveXWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (owner != nullptr && owner->object_ != nullptr) {
         DWORD misc_status = 0;
         owner->object_->GetMiscStatus(DVASPECT_CONTENT, &misc_status);
-        if ((misc_status & OLEMISC_NOUIACTIVATE) == 0 && !site_->IsInPlaceActive()) {
-          DoVerb(OLEIVERB_INPLACEACTIVATE);
+        if ((misc_status & OLEMISC_NOUIACTIVATE) == 0 && !site_->IsInPlaceActive() &&
+            !DoVerb(OLEIVERB_INPLACEACTIVATE)) {
+          return MA_NOACTIVATE;
         }
       }
       break;

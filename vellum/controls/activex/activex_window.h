@@ -32,10 +32,14 @@ class CActiveXWnd final : public CWindowWnd {
   void OnFinalMessage(HWND hwnd) override;
 
  private:
-  void DoVerb(LONG verb);
+  // False when the call ended this window and deleted this object: the object may call back into
+  // the site, whose handlers may delete the control.
+  bool DoVerb(LONG verb);
   void PrintObject(HDC dc);
 
   CActiveXCtrl* site_ = nullptr;
+  // Set by the destructor while a DoVerb runs, for it to learn that this object is gone.
+  bool* deleted_ = nullptr;
   int caret_ticks_ = 0;
   bool caret_shown_ = false;
 };

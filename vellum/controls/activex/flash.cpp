@@ -47,8 +47,9 @@ bool CFlashUI::DoCreateControl() {
   ReleaseControl();
   // The "showactivex" handlers may remove or delete the control while it is being created.
   CControlWatchUI watch(this);
+  const unsigned creation = creation_ + 1;
   const bool created = CActiveXUI::DoCreateControl();
-  if (watch.HasLeft() || object_ == nullptr) return created;
+  if (watch.HasLeft() || object_ == nullptr || creation_ != creation) return created;
   if (manager_ != nullptr) manager_->AddTranslateAccelerator(this);
   GetControl(kIIDShockwaveFlash, reinterpret_cast<void**>(&flash_));
   ConnectEvents(true);

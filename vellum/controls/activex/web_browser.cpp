@@ -101,9 +101,10 @@ bool CWebBrowserUI::DoCreateControl() {
   if (browser_ != nullptr) std::exchange(browser_, nullptr)->Release();
   // The "showactivex" handlers may remove or delete the control while it is being created.
   CControlWatchUI watch(this);
+  const unsigned creation = creation_ + 1;
   const bool created = CActiveXUI::DoCreateControl();
   // Activation may fail while the object exists; it is then still set up as far as it goes.
-  if (watch.HasLeft() || object_ == nullptr) return created;
+  if (watch.HasLeft() || object_ == nullptr || creation_ != creation) return created;
   if (manager_ != nullptr) manager_->AddTranslateAccelerator(this);
   GetControl(IID_IWebBrowser2, reinterpret_cast<void**>(&browser_));
   // Listening first: the browser announces a navigation while it is being asked for it, so the

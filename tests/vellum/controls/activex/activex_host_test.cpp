@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/base/com_ptr.h"
+#include "tests/support/poisoned_heap.h"
 #include "tests/support/ui_input.h"
 #include "tests/vellum/controls/activex/test_control.h"
 #include "tests/vellum/controls/activex/test_control_module.h"
@@ -509,6 +510,103 @@ TEST_F(ActiveXHostTest, RegistrationsLeaveWithAControlTheBuilderDetached) {
     }
     EXPECT_EQ(module_.LiveObjects(), 0);
   }
+}
+
+// Removes (and so deletes) the control from the host's box when it is sent the notification, once.
+class RemoveOnNotify : public Vellum::INotifyUI {
+ public:
+  RemoveOnNotify(NativeHostWindow* window, const wchar_t* type) : window_(window), type_(type) {
+    window_->manager().AddNotifier(this);
+  }
+  ~RemoveOnNotify() { window_->manager().RemoveNotifier(this); }
+  void Notify(Vellum::TUINotification& msg) override {
+    if (removed_ || msg.type != type_.c_str() || window_->box()->GetItemIndex(msg.sender) < 0) return;
+    removed_ = true;
+    window_->box()->Remove(msg.sender);
+  }
+  bool removed() const { return removed_; }
+
+ private:
+  NativeHostWindow* window_;
+  std::wstring type_;
+  bool removed_ = false;
+};
+
+// An object asks its site for the focus while it works in a call from the host, and a focus
+// handler deletes the control: neither the host nor the site goes on in freed memory, and the
+// object is not let go of before its call returns.
+TEST_F(ActiveXHostTest, AFocusHandlerMayDeleteTheControlWhileTheObjectAsksForTheFocus) {
+  enum class When { kCreated, kClicked, kWindowFocused };
+  const struct {
+    const char* name;
+    test_control::Kind kind;
+    When when;
+  } cases[] = {{"windowless, as it is activated", test_control::kWindowless, When::kCreated},
+               {"windowed, as it is activated", test_control::kWindowed, When::kCreated},
+               {"windowless, clicked", test_control::kWindowless, When::kClicked},
+               {"windowed, its window focused", test_control::kWindowed, When::kWindowFocused}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    module_.ClearLog();
+    {
+      NativeHostWindow window;
+      RemoveOnNotify handler(&window, L"setfocus");
+      module_.AskForFocus(false, c.when == When::kCreated);
+      Vellum::CActiveXUI* control = window.Host(NewControl(c.kind));
+      if (c.when == When::kClicked) {
+        module_.AskForFocus(true, false);
+        const RECT r = control->GetPos();
+        ::SendMessageW(window.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON,
+                       MAKELPARAM(r.left + 2, (r.top + r.bottom) / 2));
+      } else if (c.when == When::kWindowFocused) {
+        module_.AskForFocus(false, true);
+        ::SetFocus(control->GetHostWindow());
+      }
+      module_.AskForFocus(false, false);
+      window.Pump();
+      EXPECT_TRUE(handler.removed());
+      EXPECT_EQ(window.box()->GetCount(), 0);
+    }
+    const std::vector<std::wstring> log = module_.Log();
+    EXPECT_NE(std::find(log.begin(), log.end(), L"SetFocus=00000000"), log.end());
+    EXPECT_EQ(std::find(log.begin(), log.end(), L"Released during a call"), log.end());
+    EXPECT_EQ(module_.LiveObjects(), 0);
+    testing_support::ReleaseHeldBlocks();
+  }
+}
+
+// A "showactivex" handler may make the control create its object again: the creation it
+// interrupted stops, leaving the new object in place with its own site.
+TEST_F(ActiveXHostTest, AShowHandlerMayCreateTheObjectAgain) {
+  class CreateAgain : public Vellum::INotifyUI {
+   public:
+    void Notify(Vellum::TUINotification& msg) override {
+      if (msg.type != L"showactivex" || ++shown != 1) return;
+      auto* control = static_cast<Vellum::CActiveXUI*>(msg.sender);
+      control->SetDelayCreate(false);
+      control->SetCLSID(control->GetCLSID());
+    }
+    int shown = 0;
+  };
+  NativeHostWindow window;
+  CreateAgain handler;
+  window.manager().AddNotifier(&handler);
+  Vellum::CActiveXUI* control = window.Host(NewControl(test_control::kWindowless));
+  window.manager().RemoveNotifier(&handler);
+  EXPECT_EQ(handler.shown, 2);
+  EXPECT_TRUE(control->IsCreated());
+  EXPECT_EQ(module_.LiveObjects(), 1);
+  const std::vector<std::wstring> log = module_.Log();
+  // Only the new object is activated, and only once.
+  EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                          [](const std::wstring& line) { return line.rfind(L"DoVerb(", 0) == 0; }),
+            1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), L"SetSite"), 1);
+  com_ptr<IOleObject> object;
+  ASSERT_EQ(control->GetControl(IID_IOleObject, object.put_void()), S_OK);
+  com_ptr<IOleClientSite> site;
+  ASSERT_EQ(object->GetClientSite(site.put()), S_OK);
+  EXPECT_EQ(site.get(), module_.ClientSite());
 }
 
 TEST_F(ActiveXHostTest, ClassIdsFromTextAndModulesWithoutAFactory) {

@@ -21,6 +21,10 @@ std::wstring g_log_copy;
 IOleClientSite* g_newest_site = nullptr;
 LONG g_live_objects = 0;
 HINSTANCE g_instance = nullptr;
+// As many controls do, the object asks its site for the focus: a windowless one when it is
+// clicked, any one as it is activated in place.
+bool g_focus_on_click = false;
+bool g_focus_on_activate = false;
 
 void Log(const std::wstring& line) {
   g_log += line;
@@ -99,6 +103,12 @@ class TestObject final : public IOleObject,
   STDMETHODIMP_(ULONG) Release() override {
     const ULONG count = --refs_;
     if (count == 0) {
+      // A host that lets go of the last reference while the object is still working in one of
+      // its calls would have it go on in freed memory: that is logged, and the object dies after.
+      if (calls_ > 0) {
+        Log(L"Released during a call");
+        return count;
+      }
       Log(L"Destroyed");
       delete this;
     }
@@ -138,10 +148,12 @@ class TestObject final : public IOleObject,
     if (verb != OLEIVERB_INPLACEACTIVATE && verb != OLEIVERB_UIACTIVATE && verb != OLEIVERB_SHOW) {
       return E_NOTIMPL;
     }
+    InCall call(this);
     HRESULT hr = active_ ? S_OK : (windowless() ? ActivateWindowless(site, parent) : ActivateWindowed(site));
     if (SUCCEEDED(hr) && verb == OLEIVERB_UIACTIVATE && in_place_site_ != nullptr) {
       Log(L"OnUIActivate=" + Hex(in_place_site_->OnUIActivate()));
     }
+    if (g_focus_on_activate) AskForFocus(site);
     return hr;
   }
   STDMETHODIMP EnumVerbs(IEnumOLEVERB**) override { return E_NOTIMPL; }
@@ -194,6 +206,8 @@ class TestObject final : public IOleObject,
                   (int)(short)HIWORD(lParam));
     Log(text);
     *result = 0;
+    InCall call(this);
+    if (g_focus_on_click && message == WM_LBUTTONDOWN) AskForFocus(site_);
     return S_OK;
   }
   STDMETHODIMP GetDropTarget(IDropTarget** target) override {
@@ -292,6 +306,33 @@ class TestObject final : public IOleObject,
   STDMETHODIMP SetContainedObject(BOOL) override { return S_OK; }
 
  private:
+  // Counts the calls the object is working in, and deletes it after the last one when the host let
+  // go of it meanwhile.
+  class InCall {
+   public:
+    explicit InCall(TestObject* object) : object_(object) { ++object_->calls_; }
+    ~InCall() {
+      if (--object_->calls_ == 0 && object_->refs_ == 0) {
+        Log(L"Destroyed");
+        delete object_;
+      }
+    }
+
+   private:
+    TestObject* object_;
+  };
+
+  void AskForFocus(IOleClientSite* site) {
+    IOleInPlaceSiteWindowless* wsite = nullptr;
+    if (site == nullptr ||
+        FAILED(site->QueryInterface(IID_IOleInPlaceSiteWindowless, reinterpret_cast<void**>(&wsite)))) {
+      return;
+    }
+    // No reference of its own for the call, as an object calls the site it keeps.
+    wsite->Release();
+    Log(L"SetFocus=" + Hex(wsite->SetFocus(TRUE)));
+  }
+
   ~TestObject() {
     if (window_) ::DestroyWindow(window_);
     if (in_place_site_) in_place_site_->Release();
@@ -380,6 +421,7 @@ class TestObject final : public IOleObject,
   IOleInPlaceSite* in_place_site_ = nullptr;
   HWND window_ = nullptr;
   bool active_ = false;
+  int calls_ = 0;
 };
 
 class Factory : public IClassFactory {
@@ -442,3 +484,7 @@ extern "C" __declspec(dllexport) const wchar_t* TestControlLog() {
 extern "C" __declspec(dllexport) void TestControlClearLog() { g_log.clear(); }
 extern "C" __declspec(dllexport) IOleClientSite* TestControlClientSite() { return g_newest_site; }
 extern "C" __declspec(dllexport) LONG TestControlLiveObjects() { return g_live_objects; }
+extern "C" __declspec(dllexport) void TestControlAskForFocus(BOOL on_click, BOOL on_activate) {
+  g_focus_on_click = on_click != FALSE;
+  g_focus_on_activate = on_activate != FALSE;
+}

@@ -29,10 +29,14 @@ constexpr COLORREF kDrawColor = RGB(0x33, 0x66, 0x99);
 constexpr const wchar_t* kWindowClass = L"TestControlWindow";
 
 // Exports: the call log (one call a line), emptied by ClearLog; the client site of the newest
-// object (no reference added; null after it was cleared); the number of live objects.
+// object (no reference added; null after it was cleared); the number of live objects; the focus
+// requests of the objects.
 using LogProc = const wchar_t* (*)();
 using ClearLogProc = void (*)();
 using ClientSiteProc = IOleClientSite* (*)();
 using LiveObjectsProc = LONG (*)();
+// Whether the objects call their site's SetFocus(TRUE): a windowless one on a left button press,
+// any one as it is activated (off until asked).
+using AskForFocusProc = void (*)(BOOL on_click, BOOL on_activate);
 
 }  // namespace test_control

@@ -31,6 +31,9 @@ class TestControlModule {
     return Proc<test_control::ClientSiteProc>("TestControlClientSite")();
   }
   LONG LiveObjects() const { return Proc<test_control::LiveObjectsProc>("TestControlLiveObjects")(); }
+  void AskForFocus(bool on_click, bool on_activate) const {
+    Proc<test_control::AskForFocusProc>("TestControlAskForFocus")(on_click, on_activate);
+  }
 
  private:
   template <typename T>
