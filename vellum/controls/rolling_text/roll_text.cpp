@@ -45,8 +45,10 @@ void CRollTextUI::SetText(const wchar_t* text) {
 }
 
 void CRollTextUI::SetPosAndRemeasure(RECT rect) {
+  // The size handlers may delete the control.
+  CControlWatchUI watch(this);
   CLabelUI::SetPos(rect, true);
-  text_extent_ = 0;
+  if (watch.IsAlive()) text_extent_ = 0;
 }
 
 void CRollTextUI::SetRollStep(int step) { step_ = step < 1 ? 1 : step; }

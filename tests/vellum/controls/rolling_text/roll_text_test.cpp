@@ -7,8 +7,10 @@
 #include <cstdlib>
 
 #include "tests/vellum/support/container_test_controls.h"
+#include "tests/vellum/support/deleting_handler.h"
 #include "tests/vellum/support/dib_surface.h"
 #include "tests/vellum/support/paint_manager_test_tree.h"
+#include "vellum/core/base/ui_delegate.h"
 #include "vellum/core/base/ui_events.h"
 #include "vellum/core/manager/paint_manager.h"
 
@@ -230,6 +232,41 @@ TEST(RollText, NoRollWithoutAWindowAndIdentity) {
   EXPECT_STREQ(text.GetClass(), L"RollTextUI");
   EXPECT_EQ(text.GetInterface(L"rolltext"), static_cast<void*>(&text));
   EXPECT_NE(text.GetInterface(L"Label"), nullptr);
+}
+
+// A size handler may delete the control while it is placed to be measured again: nothing of it is
+// touched after.
+TEST(RollText, ASizeHandlerMayDeleteTheControlWhileItIsPlaced) {
+  using Text = testing_support::Poisoned<CRollTextUI>;
+  class DeleteOnSize {
+   public:
+    explicit DeleteOnSize(TestContainer* root) : root_(root) {}
+    bool OnSize(void* sender) {
+      auto* text = static_cast<CRollTextUI*>(sender);
+      root_->Detach(text);
+      delete text;
+      ++deleted;
+      return true;
+    }
+    int deleted = 0;
+
+   private:
+    TestContainer* root_;
+  };
+  {
+    ManagedWindow window;
+    auto* root = new TestContainer();
+    auto* text = new Text();
+    root->Add(text, kPlace);
+    window.manager().AttachRootControl(root);
+    text->SetText(L"Roll");
+    DeleteOnSize handler(root);
+    text->OnSize += Vellum::CDelegate<DeleteOnSize>(&handler, &DeleteOnSize::OnSize);
+    text->SetPosAndRemeasure(RECT{10, 10, 90, 50});
+    EXPECT_EQ(handler.deleted, 1);
+  }
+  EXPECT_TRUE(Text::Untouched());
+  Text::FreeAll();
 }
 
 }  // namespace
