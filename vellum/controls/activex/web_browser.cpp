@@ -143,9 +143,15 @@ void CWebBrowserUI::BecomeUIHandler() {
   com_ptr<ICustomDoc> custom;
   if (FAILED(document->QueryInterface(kIIDCustomDoc, custom.put_void())) || !custom) return;
   // A document navigated away from keeps no handler of this control either.
-  if (custom.get() != handled_document_.get()) ReturnUIHandler();
+  if (custom.get() != handled_document_.get()) {
+    ReturnUIHandler();
+    // Kept before the handler is set: the document may ask it for the host information at once,
+    // which reaches the application's handler, and a control deleted there takes its handler
+    // back from the document it keeps.
+    custom->AddRef();
+    *handled_document_.put() = custom.get();
+  }
   custom->SetUIHandler(static_cast<IDocHostUIHandler*>(this));
-  handled_document_ = std::move(custom);
 }
 
 void CWebBrowserUI::ReturnUIHandler() {
@@ -235,10 +241,16 @@ STDMETHODIMP CWebBrowserUI::Invoke(DISPID id, REFIID iid, LCID, WORD, DISPPARAMS
                                  BoolRefArg(Arg(p, 6)));
       }
       break;
-    case DISPID_NAVIGATECOMPLETE2:
+    case DISPID_NAVIGATECOMPLETE2: {
+      // Taking the document may reach the application's handler, which may delete this control
+      // or set another handler.
+      CControlWatchUI watch(this);
       BecomeUIHandler();
+      if (!watch.IsAlive()) return S_OK;
+      handler = event_handler_;
       if (handler) handler->NavigateComplete2(this, DispatchArg(Arg(p, 0)), VariantRefArg(Arg(p, 1)));
       break;
+    }
     case DISPID_DOCUMENTCOMPLETE:
       if (handler) handler->DocumentComplete(this, DispatchArg(Arg(p, 0)), VariantRefArg(Arg(p, 1)));
       break;

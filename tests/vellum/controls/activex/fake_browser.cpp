@@ -14,6 +14,8 @@ namespace {
 // {3050F3F0-98B5-11CF-BB82-00AA00BDCE0B}, absent from the import libraries.
 const IID kIIDCustomDoc = {0x3050F3F0, 0x98B5, 0x11CF, {0xBB, 0x82, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x0B}};
 
+bool g_ask_for_host_info = false;
+
 struct FakeDocument {
   ICustomDocVtbl* vtbl;
   LONG refs;
@@ -59,6 +61,12 @@ HRESULT STDMETHODCALLTYPE DocumentSetUIHandler(ICustomDoc* This, IDocHostUIHandl
   if (handler != nullptr) IDocHostUIHandler_AddRef(handler);
   if (self->handler != nullptr) IDocHostUIHandler_Release(self->handler);
   self->handler = handler;
+  if (g_ask_for_host_info && handler != nullptr) {
+    DOCHOSTUIINFO info = {};
+    info.cbSize = sizeof(info);
+    IDocHostUIHandler_GetHostInfo(handler, &info);
+    self->log(L"GetHostInfo");
+  }
   return S_OK;
 }
 
@@ -123,5 +131,7 @@ void* NewBrowser(void* object, LogLine log) {
   IUnknown_AddRef(unknown);
   return new FakeBrowser{&vtbl, 1, unknown, nullptr, log};
 }
+
+void SetAskForHostInfo(bool ask) { g_ask_for_host_info = ask; }
 
 }  // namespace fake_browser

@@ -12,4 +12,8 @@ using LogLine = void (*)(const wchar_t* line);
 // with the C form of the interfaces), as an IWebBrowser2 pointer. It holds a reference to object.
 void* NewBrowser(void* object, LogLine log);
 
+// Whether a document asks a handler it is given for the host information at once (off until
+// asked).
+void SetAskForHostInfo(bool ask);
+
 }  // namespace fake_browser

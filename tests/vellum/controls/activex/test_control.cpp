@@ -488,3 +488,6 @@ extern "C" __declspec(dllexport) void TestControlAskForFocus(BOOL on_click, BOOL
   g_focus_on_click = on_click != FALSE;
   g_focus_on_activate = on_activate != FALSE;
 }
+extern "C" __declspec(dllexport) void TestControlAskForHostInfo(BOOL ask) {
+  fake_browser::SetAskForHostInfo(ask != FALSE);
+}

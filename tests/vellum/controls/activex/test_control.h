@@ -30,7 +30,7 @@ constexpr const wchar_t* kWindowClass = L"TestControlWindow";
 
 // Exports: the call log (one call a line), emptied by ClearLog; the client site of the newest
 // object (no reference added; null after it was cleared); the number of live objects; the focus
-// requests of the objects.
+// requests of the objects and the host information requests of the stand-in browser's document.
 using LogProc = const wchar_t* (*)();
 using ClearLogProc = void (*)();
 using ClientSiteProc = IOleClientSite* (*)();
@@ -38,5 +38,8 @@ using LiveObjectsProc = LONG (*)();
 // Whether the objects call their site's SetFocus(TRUE): a windowless one on a left button press,
 // any one as it is activated (off until asked).
 using AskForFocusProc = void (*)(BOOL on_click, BOOL on_activate);
+// Whether the stand-in browser's document asks a UI handler it is given for the host information
+// at once (off until asked).
+using AskForHostInfoProc = void (*)(BOOL ask);
 
 }  // namespace test_control

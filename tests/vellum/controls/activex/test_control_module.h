@@ -34,6 +34,9 @@ class TestControlModule {
   void AskForFocus(bool on_click, bool on_activate) const {
     Proc<test_control::AskForFocusProc>("TestControlAskForFocus")(on_click, on_activate);
   }
+  void AskForHostInfo(bool ask) const {
+    Proc<test_control::AskForHostInfoProc>("TestControlAskForHostInfo")(ask);
+  }
 
  private:
   template <typename T>

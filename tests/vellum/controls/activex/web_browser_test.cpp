@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/poisoned_heap.h"
 #include "tests/support/ui_input.h"
 #include "tests/vellum/controls/activex/test_control.h"
 #include "tests/vellum/controls/activex/test_control_module.h"
@@ -176,6 +177,60 @@ TEST_F(WebBrowserTest, KeysReachTheEmbeddedObjectOnlyWhileFocusIsInside) {
 // The document takes the control as its UI handler when a navigation completes, and gets it back
 // when the control lets the browser go, released or destroyed: a browser that outlives the control
 // never calls into it.
+// The document may ask the control, as its new UI handler, for the host information at once, and
+// the application's handler may delete the control there: the navigation's end then goes no
+// further, and the document keeps no handler of the deleted control.
+TEST_F(WebBrowserTest, AHostInfoHandlerMayDeleteTheControlAsItTakesTheDocument) {
+  class DeleteOnHostInfo : public NavigationLog {
+   public:
+    explicit DeleteOnHostInfo(NativeHostWindow* window) : window_(window) {}
+    HRESULT GetHostInfo(CWebBrowserUI* browser, DOCHOSTUIINFO*) override {
+      events.push_back(L"GetHostInfo");
+      window_->box()->Remove(browser);
+      return S_OK;
+    }
+
+   private:
+    NativeHostWindow* window_;
+  };
+  test_control::TestControlModule module;
+  ASSERT_TRUE(module.loaded());
+  {
+    NativeHostWindow window(400, 260);
+    auto* browser = new CWebBrowserUI();
+    browser->SetAttribute(L"modulename", test_control::kModuleName);
+    wchar_t clsid[64] = {};
+    ::StringFromGUID2(test_control::ClassId(test_control::kWindowed), clsid, 64);
+    browser->SetAttribute(L"clsid", clsid);
+    window.Host(browser, 100);
+    ASSERT_NE(browser->GetWebBrowser2(), nullptr);
+    DeleteOnHostInfo handler(&window);
+    browser->SetWebBrowserEventHandler(&handler);
+    module.ClearLog();
+    module.AskForHostInfo(true);
+
+    VARIANT arguments[2];
+    ::VariantInit(&arguments[0]);
+    ::VariantInit(&arguments[1]);
+    DISPPARAMS params{arguments, nullptr, 2, 0};
+    IDispatch* sink = browser;
+    EXPECT_EQ(sink->Invoke(DISPID_NAVIGATECOMPLETE2, IID_NULL, 0, DISPATCH_METHOD, &params,
+                           nullptr, nullptr, nullptr),
+              S_OK);
+    module.AskForHostInfo(false);
+    EXPECT_EQ(window.box()->GetCount(), 0);
+    EXPECT_EQ(handler.events, std::vector<std::wstring>{L"GetHostInfo"});
+    // The handler is taken back before anything else of the control goes.
+    const std::vector<std::wstring> log = module.Log();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[0], L"SetUIHandler(set)");
+    EXPECT_EQ(log[1], L"SetUIHandler(null)");
+    EXPECT_EQ(std::count(log.begin(), log.end(), L"SetUIHandler(set)"), 1);
+  }
+  EXPECT_EQ(module.LiveObjects(), 0);
+  testing_support::ReleaseHeldBlocks();
+}
+
 TEST_F(WebBrowserTest, TheDocumentLosesItsHandlerWhenTheControlLetsTheBrowserGo) {
   test_control::TestControlModule module;
   ASSERT_TRUE(module.loaded());
