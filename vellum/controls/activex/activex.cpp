@@ -84,10 +84,13 @@ void CActiveXUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool i
     ShowHostWindow(IsVisible());
     return;
   }
-  // In place in another window, or in one that is gone: its site answers for that window.
+  // In place in another window, or in one that is gone: its site answers for that window. The
+  // object's release may pump messages, whose handlers may delete the control.
   ReleaseControl();
+  if (!watch.IsAlive()) return;
   // A derived release may keep the object (the browser's does).
   if (object_ != nullptr || site_ != nullptr) CActiveXUI::ReleaseControl();
+  if (!watch.IsAlive()) return;
   created_ = false;
 }
 
