@@ -90,13 +90,9 @@ bool CContainerUI::Add(CControlUI* control) {
   if (!control) return false;
   // A child whose init handlers took it elsewhere (a lent row its owner removed) is not put in.
   if (manager_ && !InitChild(control)) return false;
-  if (IsVisible()) {
-    NeedUpdate();
-  } else {
-    control->SetInheritedVisible(false);
-  }
   ++children_version_;
-  return items_.Add(control);
+  if (!items_.Add(control)) return false;
+  return HideInHiddenContainer(control);
 }
 
 bool CContainerUI::AddAt(CControlUI* control, int index) {
@@ -105,13 +101,25 @@ bool CContainerUI::AddAt(CControlUI* control, int index) {
   if (index < 0 || index > items_.GetSize()) return false;
   // A child whose init handlers took it elsewhere (a lent row its owner removed) is not put in.
   if (manager_ && !InitChild(control)) return false;
+  // The init handlers may have removed children: the place is then at most the end.
+  if (index > items_.GetSize()) index = items_.GetSize();
+  ++children_version_;
+  if (!items_.InsertAt(index, control)) return false;
+  return HideInHiddenContainer(control);
+}
+
+bool CContainerUI::HideInHiddenContainer(CControlUI* control) {
   if (IsVisible()) {
     NeedUpdate();
-  } else {
-    control->SetInheritedVisible(false);
+    return true;
   }
-  ++children_version_;
-  return items_.InsertAt(index, control);
+  // Hiding a child that took the focus in its init handlers runs its kill-focus handlers, which
+  // may remove or move it, or delete this container: it is in the list already, where they find
+  // it, and the caller learns whether it is still here.
+  CControlWatchUI self(this);
+  CControlWatchUI child(control);
+  control->SetInheritedVisible(false);
+  return self.IsAlive() && child.IsAlive() && GetItemIndex(control) >= 0;
 }
 
 bool CContainerUI::InitChild(CControlUI* control) {

@@ -167,6 +167,9 @@ class CContainerUI : public CControlUI, public IContainerUI {
   // Sets a joining child up for the window; false when its init handlers deleted this container,
   // or took the child elsewhere or deleted it: only a child that joins is put in the list.
   bool InitChild(CControlUI* control);
+  // For a child just put in the list: a visible container lays out again, a hidden one hides the
+  // child. False when the hiding's handlers deleted this container or took the child away.
+  bool HideInHiddenContainer(CControlUI* control);
   // Children taken out of the list: deleted with auto-destroy, else detached from the window. Either
   // way every manager forgets their subtrees first, in one pass for all of them. The "destroy"
   // handlers of children deleted at once may delete this container (ending its window): callers

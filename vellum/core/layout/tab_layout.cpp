@@ -32,6 +32,8 @@ bool CTabLayoutUI::Add(CControlUI* control) {
 
 bool CTabLayoutUI::AddAt(CControlUI* control, int index) {
   if (!CContainerUI::AddAt(control, index)) return false;
+  // The child's handlers may have moved the place it went to.
+  index = GetItemIndex(control);
   if (current_ == -1 && control->IsVisible()) {
     current_ = index;
   } else {

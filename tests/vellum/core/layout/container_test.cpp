@@ -5,10 +5,12 @@
 #include <memory>
 
 #include "tests/vellum/support/container_test_controls.h"
+#include "tests/vellum/support/deleting_handler.h"
 #include "tests/vellum/support/dib_surface.h"
 #include "vellum/core/markup/control_factory.h"
 #include "vellum/core/manager/paint_manager.h"
 #include "vellum/core/base_controls/scroll_bar.h"
+#include "vellum/core/base/ui_delegate.h"
 #include "vellum/core/base/ui_events.h"
 #include "vellum/core/layout/vertical_layout.h"
 
@@ -65,6 +67,77 @@ TEST(ContainerChildList, RefusedIndexesLeaveTheChildAsItWas) {
   EXPECT_EQ(third->GetManager(), &manager);
   EXPECT_FALSE(box.RemoveAt(3));
   EXPECT_FALSE(box.RemoveAt(-1));
+}
+
+// A child that takes the focus in its init handler and joins a hidden container is hidden there,
+// and its "killfocus" handler takes it out again, moves it into another container or deletes the
+// container: it ends in exactly one list, and nothing deleted is written to.
+TEST(ContainerChildList, AChildWhoseKillFocusOnJoiningAHiddenBoxTakesItAwayEndsInOneList) {
+  using Box = testing_support::Poisoned<CContainerUI>;
+  enum class Act { kRemoveKept, kMoveElsewhere, kDeleteTheBox };
+  struct Handler : Vellum::INotifyUI {
+    Act act;
+    CContainerUI* root = nullptr;
+    CContainerUI* box = nullptr;
+    CContainerUI* elsewhere = nullptr;
+    bool done = false;
+    bool OnInit(void* param) {
+      static_cast<CControlUI*>(param)->SetFocus();
+      return true;
+    }
+    void Notify(Vellum::TUINotification& msg) override {
+      if (msg.type != L"killfocus" || done) return;
+      done = true;
+      switch (act) {
+        case Act::kRemoveKept:
+          box->SetAutoDestroy(false);
+          box->Remove(msg.sender);
+          break;
+        case Act::kMoveElsewhere:
+          box->SetAutoDestroy(false);
+          box->Remove(msg.sender);
+          elsewhere->Add(msg.sender);
+          break;
+        case Act::kDeleteTheBox:
+          root->SetDelayedDestroy(false);
+          root->Remove(box);
+          box = nullptr;
+          break;
+      }
+    }
+  };
+  for (Act act : {Act::kRemoveKept, Act::kMoveElsewhere, Act::kDeleteTheBox}) {
+    for (bool at : {false, true}) {
+      SCOPED_TRACE(testing::Message() << static_cast<int>(act) << (at ? " AddAt" : " Add"));
+      Handler handler;
+      handler.act = act;
+      CPaintManagerUI manager;
+      auto* root = new CVerticalLayoutUI();
+      manager.AttachRootControl(root);
+      auto* box = new Box();
+      auto* elsewhere = new CContainerUI();
+      root->Add(box);
+      root->Add(elsewhere);
+      box->Add(new CControlUI());
+      box->SetVisible(false);
+      handler.root = root;
+      handler.box = box;
+      handler.elsewhere = elsewhere;
+      manager.AddNotifier(&handler);
+      auto* child = new CControlUI();
+      child->OnInit += Vellum::CDelegate<Handler>(&handler, &Handler::OnInit);
+      EXPECT_FALSE(at ? box->AddAt(child, 1) : box->Add(child));
+      EXPECT_TRUE(handler.done);
+      if (handler.box != nullptr) {
+        EXPECT_EQ(box->GetItemIndex(child), -1);
+      }
+      EXPECT_EQ(elsewhere->GetItemIndex(child), act == Act::kMoveElsewhere ? 0 : -1);
+      if (act == Act::kRemoveKept) delete child;
+      manager.RemoveNotifier(&handler);
+      EXPECT_TRUE(Box::Untouched());
+    }
+  }
+  Box::FreeAll();
 }
 
 TEST(ContainerChildList, RemovingDeletesOnlyWhatTheContainerOwns) {
