@@ -2264,3 +2264,134 @@ TEST_F(InOneWindow, AChildTakenOutAsItsBoxIsHiddenSkipsNoSibling) {
 }
 
 }  // namespace
+
+namespace {
+
+// Letting go of the mouse capture sends the window WM_CAPTURECHANGED, where the application's
+// handlers run: one that takes a control of the window away (kept, with delayed destruction then
+// a nested loop, at once), renames it, moves it or ends the window finds the release stopped
+// there, on a button's release, a context menu, a press on an edit and a pressed button removed.
+enum class CaptureRelease { kButtonUp, kContextMenu, kEditPress, kPressedButtonRemoved };
+
+const char* NameOf(CaptureRelease where) {
+  static const char* const kNames[] = {"ButtonUp", "ContextMenu", "EditPress",
+                                       "PressedButtonRemoved"};
+  return kNames[static_cast<int>(where)];
+}
+
+class CaptureChangedFilter : public IMessageFilterUI {
+ public:
+  CaptureChangedFilter(Script* script, CControlUI* subject) : script_(script), subject_(subject) {}
+  LRESULT MessageHandler(UINT message, WPARAM, LPARAM, bool&) override {
+    if (armed && message == WM_CAPTURECHANGED) script_->Act(subject_);
+    return 0;
+  }
+  bool armed = false;
+
+ private:
+  Script* script_;
+  CControlUI* subject_;
+};
+
+class CaptureReleaseTest
+    : public testing::TestWithParam<std::tuple<CaptureRelease, Action>> {
+ protected:
+  void TearDown() override {
+    Poisoned<CButtonUI>::FreeAll();
+    Poisoned<CEditUI>::FreeAll();
+    HostWindow::FreeAll();
+  }
+};
+
+TEST_P(CaptureReleaseTest, TheReleaseGoesNoFurtherOnceTheCaptureHandlerChangedTheWindow) {
+  const CaptureRelease where = std::get<0>(GetParam());
+  const Action action = std::get<1>(GetParam());
+  HostWindow* window = OpenWindow(20);
+  HostWindow* other = OpenWindow(360);
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(other, nullptr);
+  HWND hwnd = window->GetHWND();
+  HWND other_hwnd = other->GetHWND();
+  CPaintManagerUI& manager = window->GetPaintManager();
+  CContainerUI* root = window->Root();
+  auto* button = Place(root, new Poisoned<CButtonUI>(), 40);
+  auto* edit = Place(root, new Poisoned<CEditUI>(), 30);
+  auto* bystander = Place(root, new Poisoned<CButtonUI>(), 30);
+  Paint(hwnd);
+
+  CControlUI* subject = button;
+  if (where == CaptureRelease::kEditPress) subject = edit;
+  if (where == CaptureRelease::kPressedButtonRemoved) subject = bystander;
+  Script script(action, other);
+  CaptureChangedFilter filter(&script, subject);
+  manager.AddMessageFilter(&filter);
+  const LPARAM at_button = CentreOf(button);
+  switch (where) {
+    case CaptureRelease::kButtonUp:
+      ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at_button);
+      ASSERT_TRUE(manager.IsCaptured());
+      filter.armed = true;
+      ::SendMessageW(hwnd, WM_LBUTTONUP, 0, at_button);
+      break;
+    case CaptureRelease::kContextMenu: {
+      ::SendMessageW(hwnd, WM_RBUTTONDOWN, MK_RBUTTON, at_button);
+      manager.SetCapture();
+      POINT screen{GET_X_LPARAM(at_button), GET_Y_LPARAM(at_button)};
+      ::ClientToScreen(hwnd, &screen);
+      filter.armed = true;
+      ::SendMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd),
+                     MAKELPARAM(screen.x, screen.y));
+      break;
+    }
+    case CaptureRelease::kEditPress: {
+      const LPARAM at_edit = CentreOf(edit);
+      filter.armed = true;
+      ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at_edit);
+      if (::IsWindow(hwnd)) ::SendMessageW(hwnd, WM_LBUTTONUP, 0, at_edit);
+      break;
+    }
+    case CaptureRelease::kPressedButtonRemoved:
+      ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at_button);
+      ASSERT_TRUE(manager.IsCaptured());
+      filter.armed = true;
+      root->SetDelayedDestroy(false);
+      root->Remove(button);
+      root->SetDelayedDestroy(true);
+      PumpFor(50);
+      break;
+  }
+  ASSERT_TRUE(script.acted());
+
+  if (::IsWindow(hwnd)) {
+    filter.armed = false;
+    manager.RemoveMessageFilter(&filter);
+    ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, at_button);
+    ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at_button);
+    ::SendMessageW(hwnd, WM_LBUTTONUP, 0, at_button);
+    PumpFor(50);
+    Paint(hwnd);
+    EXPECT_NE(::GetCapture(), hwnd);
+    ::DestroyWindow(hwnd);
+  }
+  ::DestroyWindow(other_hwnd);
+  PumpFor(20);
+  delete script.kept();
+  EXPECT_TRUE(Poisoned<CButtonUI>::Untouched());
+  EXPECT_TRUE(Poisoned<CEditUI>::Untouched());
+  EXPECT_TRUE(HostWindow::Untouched());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryReleaseAndAction, CaptureReleaseTest,
+    testing::Combine(testing::Values(CaptureRelease::kButtonUp, CaptureRelease::kContextMenu,
+                                     CaptureRelease::kEditPress,
+                                     CaptureRelease::kPressedButtonRemoved),
+                     testing::Values(Action::kRemoveKept, Action::kRemoveDelayedThenNestedLoop,
+                                     Action::kRemoveAtOnce, Action::kRename,
+                                     Action::kMoveToOtherWindow, Action::kDestroyWindow)),
+    [](const testing::TestParamInfo<std::tuple<CaptureRelease, Action>>& info) {
+      return std::string(NameOf(std::get<0>(info.param))) + "_" +
+             NameOf(std::get<1>(info.param));
+    });
+
+}  // namespace

@@ -225,7 +225,12 @@ void CEditUI::DoEvent(TUIEvent& event) {
     case UIEVENT_DBLCLICK:
     case UIEVENT_RBUTTONDOWN: {
       if (!IsEnabled()) break;
-      if (manager_ != nullptr) manager_->ReleaseCapture();
+      if (manager_ != nullptr) {
+        // The release runs the window's capture handlers, which may take the control away.
+        CControlWatchUI self(this);
+        manager_->ReleaseCapture();
+        if (!self.IsInWindow()) return;
+      }
       if (IsFocused() && window_ == nullptr) {
         if (!OpenWindow()) return;
         if (window_ != nullptr && ::PtInRect(&item_rect_, event.mouse_point)) {

@@ -144,7 +144,12 @@ void CHotKeyUI::DoEvent(TUIEvent& event) {
     case UIEVENT_DBLCLICK:
     case UIEVENT_RBUTTONDOWN:
       if (!IsEnabled()) return;
-      if (manager_ != nullptr) manager_->ReleaseCapture();
+      if (manager_ != nullptr) {
+        // The release runs the window's capture handlers, which may take the control away.
+        CControlWatchUI self(this);
+        manager_->ReleaseCapture();
+        if (!self.IsInWindow()) return;
+      }
       if (IsFocused() && window_ == nullptr) OpenWindow();
       return;
     case UIEVENT_MOUSEMOVE:

@@ -89,7 +89,12 @@ bool HandleOpenOnFocusEvent(CLabelUI* control, HWND native, TUIEvent& event,
     case UIEVENT_DBLCLICK:
     case UIEVENT_RBUTTONDOWN:
       if (!control->IsEnabled()) return false;
-      if (control->GetManager() != nullptr) control->GetManager()->ReleaseCapture();
+      if (control->GetManager() != nullptr) {
+        // The release runs the window's capture handlers, which may take the control away.
+        CControlWatchUI watch(control);
+        control->GetManager()->ReleaseCapture();
+        if (!watch.IsInWindow()) return true;
+      }
       if (control->IsFocused()) open_window(control);
       return true;
     case UIEVENT_MOUSEMOVE:

@@ -312,8 +312,9 @@ void CTxtWinHost::TxSetCapture(WINBOOL capture) {
     if (manager != nullptr) manager->SetCapture();
     bits_ |= kTxtHostCaptured;
   } else {
-    if (manager != nullptr) manager->ReleaseCapture();
+    // The release runs the window's capture handlers: the host's own state goes first.
     bits_ &= ~kTxtHostCaptured;
+    if (manager != nullptr) manager->ReleaseCapture();
   }
 }
 

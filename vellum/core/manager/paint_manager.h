@@ -500,6 +500,9 @@ class CPaintManagerUI {
   POINT last_mouse_pos_{-1, -1};
   bool mouse_tracking_ = false;
   bool mouse_capture_ = false;
+  // A capture let go of while controls were being forgotten, released with the deferred work:
+  // the release runs the window's handlers, which must not run in the middle of forgetting.
+  bool capture_release_owed_ = false;
   bool focus_needed_ = false;
   bool async_notify_posted_ = false;
   bool use_virtual_wnd_ = false;

@@ -73,10 +73,12 @@ void CPaintManagerUI::TakeDragSnapshot(CControlUI* control) {
 }
 
 void CPaintManagerUI::StartDrag() {
-  ReleaseCapture();
-  // The application's permission, and the drag's own loop (timers, deferred work, a drop on this
-  // window and its handlers), may end the window and delete this manager.
+  // The release of the capture, the application's permission, and the drag's own loop (timers,
+  // deferred work, a drop on this window and its handlers), may end the window and delete this
+  // manager.
   CPaintManagerWatchUI self(this);
+  ReleaseCapture();
+  if (!self.IsAlive()) return;
   if (drag_permission_ != nullptr && drag_permission_->ForbidDrag(event_click_)) {
     if (!self.IsDeleted()) drag_pending_ = false;
     return;

@@ -92,7 +92,7 @@ bool CPaintManagerUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam,
       return !self.IsAlive();
     case WM_KILLFOCUS:
       if (mouse_capture_) ReleaseCapture();
-      return false;
+      return !self.IsAlive();
     case WM_PAINT:
       HandlePaint();
       return true;
@@ -156,7 +156,9 @@ bool CPaintManagerUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam,
       last_mouse_pos_ = point;
       if (event_rclick_ == nullptr) return false;
       ReleaseCapture();
+      if (!self.IsAlive()) return true;
       CControlUI* control = event_rclick_;
+      if (control == nullptr) return false;
       SendEvent(control, UIEVENT_CONTEXTMENU, wParam, reinterpret_cast<LPARAM>(control),
                 static_cast<WORD>(wParam));
       if (!self.IsAlive()) return true;
@@ -194,7 +196,9 @@ bool CPaintManagerUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam,
       last_mouse_pos_ = PointFromLParam(lParam);
       if (event_click_ == nullptr) return false;
       ReleaseCapture();
+      if (!self.IsAlive()) return true;
       CControlUI* control = event_click_;
+      if (control == nullptr) return false;
       SendEvent(control, UIEVENT_BUTTONUP, wParam, lParam, static_cast<WORD>(wParam));
       if (!self.IsAlive()) return true;
       if (event_click_ == control) event_click_ = nullptr;
@@ -243,7 +247,10 @@ bool CPaintManagerUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam,
     case WM_RBUTTONUP:
     case WM_MBUTTONUP: {
       last_mouse_pos_ = PointFromLParam(lParam);
-      if (mouse_capture_) ReleaseCapture();
+      if (mouse_capture_) {
+        ReleaseCapture();
+        if (!self.IsAlive()) return true;
+      }
       bool foreign = false;
       CControlUI* control = OwnControlAt(last_mouse_pos_, &foreign);
       if (foreign) return false;

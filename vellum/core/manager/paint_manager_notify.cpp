@@ -83,6 +83,18 @@ void CPaintManagerUI::PostAsyncNotify() {
 
 void CPaintManagerUI::DoDeferredWork() {
   CPaintManagerWatchUI self(this);
+  // Taken as delivered before anything here calls out: work that handlers queue from here on
+  // (a control a "destroy" handler removes, a notification) posts the message again instead of
+  // waiting for some unrelated later post.
+  async_notify_posted_ = false;
+  if (capture_release_owed_) {
+    capture_release_owed_ = false;
+    // Unless a press took the capture again since.
+    if (!mouse_capture_ && window_ != nullptr && ::GetCapture() == window_) {
+      ::ReleaseCapture();
+      if (!self.IsAlive()) return;
+    }
+  }
   std::vector<CControlUI*> doomed;
   doomed.reserve(static_cast<size_t>(delayed_cleanup_.GetSize()));
   for (int i = 0; i < delayed_cleanup_.GetSize(); ++i) {
@@ -91,7 +103,6 @@ void CPaintManagerUI::DoDeferredWork() {
   delayed_cleanup_.Empty();
   DeleteControls(this, doomed.data(), static_cast<int>(doomed.size()));
   if (!self.IsAlive()) return;
-  async_notify_posted_ = false;
   // Held size handlers, in the order they were held; those they hold meanwhile run too.
   for (size_t i = 0; i < held_size_controls_.size(); ++i) {
     CControlUI* control = held_size_controls_[i];

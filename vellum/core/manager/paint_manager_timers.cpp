@@ -16,9 +16,12 @@ void CPaintManagerUI::SetCapture() {
 }
 
 void CPaintManagerUI::ReleaseCapture() {
-  ::ReleaseCapture();
+  // The release sends WM_CAPTURECHANGED to the window, where the application's handlers may end
+  // it and delete this manager: the state goes first, and callers look again afterwards.
   mouse_capture_ = false;
   drag_pending_ = false;
+  capture_release_owed_ = false;
+  ::ReleaseCapture();
 }
 
 // ---- Timers ----

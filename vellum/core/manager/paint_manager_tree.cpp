@@ -171,7 +171,12 @@ void CPaintManagerUI::ForgetControls(CControlUI* const* controls, size_t count) 
     if (control == event_click_) {
       event_click_ = nullptr;
       // The capture served the pushed control's drag; nothing is left to receive it.
-      if (mouse_capture_) ReleaseCapture();
+      if (mouse_capture_) {
+        mouse_capture_ = false;
+        drag_pending_ = false;
+        capture_release_owed_ = true;
+        PostAsyncNotify();
+      }
     }
     if (control == event_rclick_) event_rclick_ = nullptr;
     if (control == focus_) focus_ = nullptr;
