@@ -2395,3 +2395,63 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+namespace {
+
+// A box joins a container, and the init handler of the box's first child removes the container's
+// parent with delayed destruction and runs a dialog's loop, where the container is deleted. The
+// box's later init handlers find it without a parent, and the box is the caller's again, out of
+// the window: nothing reads the deleted container.
+TEST_F(InOneWindow, ABoxWhoseContainerDiesWhileItJoinsGoesOnWithoutIt) {
+  using Box = Poisoned<CVerticalLayoutUI>;
+  struct Handlers {
+    CContainerUI* root = nullptr;
+    CControlUI* outer = nullptr;
+    CControlUI* box = nullptr;
+    bool outer_died = false;
+    bool box_had_parent_late = true;
+    bool RemoveOuterThenLoop(void*) {
+      root->Remove(outer);
+      WaitUntil([this] { return outer_died; }, 2000);
+      return true;
+    }
+    bool OuterDied(void*) {
+      outer_died = true;
+      return true;
+    }
+    bool ReadBoxParent(void*) {
+      CControlUI* parent = box->GetParent();
+      box_had_parent_late = parent != nullptr;
+      if (parent != nullptr) parent->GetName();
+      return true;
+    }
+  } handlers;
+  auto* outer = Place(root, new Box(), 100);
+  auto* target = new Box();
+  outer->Add(target);
+  Paint(hwnd);
+  auto* box = new CVerticalLayoutUI();
+  auto* first = new CControlUI();
+  auto* second = new CControlUI();
+  box->Add(first);
+  box->Add(second);
+  handlers.root = root;
+  handlers.outer = outer;
+  handlers.box = box;
+  outer->OnDestroy += CDelegate<Handlers>(&handlers, &Handlers::OuterDied);
+  first->OnInit += CDelegate<Handlers>(&handlers, &Handlers::RemoveOuterThenLoop);
+  second->OnInit += CDelegate<Handlers>(&handlers, &Handlers::ReadBoxParent);
+
+  EXPECT_FALSE(target->Add(box));
+  EXPECT_TRUE(handlers.outer_died);
+  EXPECT_FALSE(handlers.box_had_parent_late);
+  EXPECT_EQ(box->GetParent(), nullptr);
+  EXPECT_EQ(box->GetManager(), nullptr);
+  delete box;
+  Paint(hwnd);
+  EXPECT_TRUE(Box::Untouched());
+  Close();
+  Box::FreeAll();
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include "vellum/core/layout/container.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <unordered_set>
@@ -34,6 +35,11 @@ CContainerUI::~CContainerUI() {
   // repainted for a dying container: whoever took it out of its tree repainted its place, and a
   // whole subtree waiting for deferred deletion asked the window to repaint once per container.
   delayed_destroy_ = false;
+  // A child still joining (its init handlers ran a loop that deleted this container) is in no
+  // list of this container, and goes on without it.
+  for (TJoining& joining : joining_) {
+    if (!joining.watch.IsGone() && joining.control->parent_ == this) joining.control->parent_ = nullptr;
+  }
   ReleaseAllChildren();
   // A bar's "destroy" handlers may turn the bars off, or on again: each bar leaves its member
   // before it goes, and bars made meanwhile go as well.
@@ -131,8 +137,20 @@ bool CContainerUI::InitChild(CControlUI* control) {
   while (manager_ != nullptr) {
     CPaintManagerUI* window = manager_;
     CPaintManagerWatchUI window_watch(window);
+    auto joining = joining_.emplace(joining_.end(), control, &control->watch_hub_);
     window->InitControls(control, this);
-    if (!self.IsAlive() || !child.IsAlive() || control->GetParent() != this) return false;
+    if (!self.IsAlive()) {
+      // A loop in the handlers deleted this container: the child, set up for a place that is
+      // gone, leaves the window and is the caller's again.
+      if (child.IsAlive() && window_watch.IsAlive() && control->GetParent() == nullptr &&
+          control->GetManager() == window) {
+        CPaintManagerUI::ForgetSubtrees(&control, 1, false);
+        control->SetManager(nullptr, nullptr, false);
+      }
+      return false;
+    }
+    joining_.erase(joining);
+    if (!child.IsAlive() || control->GetParent() != this) return false;
     if (manager_ == window) return true;
     if (!window_watch.IsAlive()) {
       // That window ended meanwhile: nothing of it is left to let go of the child, and the child
@@ -277,6 +295,8 @@ void CContainerUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool
   // The child layouts among the children build their files as they join: from one count.
   std::optional<CIncludeAttachScope> includes;
   if (init && manager != nullptr) includes.emplace();
+  // The children's handlers may run a loop that deletes the parent this container is joining.
+  CControlWatchUI parent_watch(parent);
   if (!PassManagerOn(manager, init)) return;
   // The bars' init handlers may delete this container, give it another place (that placement
   // holds), or turn the bars off and on. A bar turned on meanwhile was made for the window this
@@ -297,6 +317,7 @@ void CContainerUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool
     behind->SetManager(manager, this, init);
     if (overtaken()) return;
   }
+  if (parent != nullptr && !parent_watch.IsAlive()) parent = nullptr;
   CControlUI::SetManager(manager, parent, init);
 }
 

@@ -6,6 +6,9 @@
 
 #include <windows.h>
 
+#include <list>
+#include <vector>
+
 #include "vellum/core/manager/control.h"
 #include "vellum/core/base/ui_ptr_array.h"
 #include "vellum/core/base/ui_string.h"
@@ -191,6 +194,14 @@ class CContainerUI : public CControlUI, public IContainerUI {
   virtual void GetPaintRun(const RECT& paint, int* first, int* end);
 
   CUIPtrArray items_;
+  // Children being set up for the window as they join, not yet in items_, each watched: one may
+  // die while it joins.
+  struct TJoining {
+    TJoining(CControlUI* joining_control, CUIWatchHub* hub) : control(joining_control), watch(hub) {}
+    CControlUI* control;
+    CUIWatch watch;
+  };
+  std::list<TJoining> joining_;
   // Counts the container's SetManager calls: one that a handler's nested call overtook stops.
   unsigned placements_ = 0;
   bool children_in_rows_ = false;

@@ -354,6 +354,8 @@ class CControlUI {
   CUITextBlock<TRareTexts> rare_texts_;
   // Cleared first thing in the destructor: a watch never reads a dying control as alive.
   friend class CControlWatchUI;
+  // A dying container lets go of a child still joining it (see CContainerUI::InitChild).
+  friend class CContainerUI;
   CUIWatchHub watch_hub_;
 };
 
