@@ -85,13 +85,16 @@ void CPaintManagerUI::HandlePaint() {
   };
 
   RECT client{};
-  ::GetClientRect(window_, &client);
   // A window resized without a layout of its root (a hidden root lays out nothing) still has the
   // bitmaps of its old size, which the pixel passes below would overrun: they are made anew.
-  if (offscreen_bitmap_ != nullptr &&
-      (offscreen_size_.cx != client.right - client.left || offscreen_size_.cy != client.bottom - client.top)) {
-    DeleteOffscreen();
-  }
+  auto fit_to_client = [this, &client] {
+    ::GetClientRect(window_, &client);
+    if (offscreen_bitmap_ != nullptr && (offscreen_size_.cx != client.right - client.left ||
+                                         offscreen_size_.cy != client.bottom - client.top)) {
+      DeleteOffscreen();
+    }
+  };
+  fit_to_client();
   bool laid_out = false;
   if (update_needed_) {
     update_needed_ = false;
@@ -144,6 +147,9 @@ void CPaintManagerUI::HandlePaint() {
     root_->SetPos(Deflated(client, layered_inset_), true);
     if (gone()) return;
   }
+  // The size handlers and "windowinit" may have resized the window and painted it at once, which
+  // made bitmaps of the new size: the rest of this pass works at the size the window has now.
+  fit_to_client();
 
   if (layered_) {
     AddWindowExStyle(window_, WS_EX_LAYERED);

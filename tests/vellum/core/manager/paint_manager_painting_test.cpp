@@ -339,6 +339,62 @@ TEST_F(PaintManagerLayered, AResizeWithoutALayoutGetsBitmapsOfTheNewSize) {
   EXPECT_EQ(OffscreenPixel(window_, client.right - 1, client.bottom - 1), 0u) << "cleared, nothing painted";
 }
 
+// Shrinks the window to 60 x 30 and paints it at once, from the first layout's size handler or
+// from "windowinit", once.
+struct ShrinkAndPaint : INotifyUI {
+  bool OnSize(void*) {
+    Shrink();
+    return true;
+  }
+  void Notify(TUINotification& msg) override {
+    if (msg.type == L"windowinit") Shrink();
+  }
+  void Shrink() {
+    if (window == nullptr) return;
+    HWND target = window;
+    window = nullptr;
+    ::SetWindowPos(target, nullptr, 0, 0, 60, 30, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::UpdateWindow(target);
+  }
+  HWND window = nullptr;
+};
+
+// The paint a handler interrupted goes on in the smaller bitmap the nested paint made, at its size:
+// not writing the old size's pixels past its end, nor sizing the window back.
+TEST_F(PaintManagerLayered, AWindowAHandlerShrinksAndPaintsAtOnceKeepsItsNewSize) {
+  for (const bool from_window_init : {false, true}) {
+    SCOPED_TRACE(from_window_init ? "windowinit" : "size handler");
+    ManagedWindow window(false, 100, 50);
+    ASSERT_NE(window.hwnd(), nullptr);
+    auto* root = new TestContainer;
+    root->SetBkColor(kRed);
+    ShrinkAndPaint shrink;
+    shrink.window = window.hwnd();
+    if (from_window_init) {
+      window.manager().AddNotifier(&shrink);
+    } else {
+      root->OnSize += CDelegate<ShrinkAndPaint>(&shrink, &ShrinkAndPaint::OnSize);
+    }
+    ASSERT_TRUE(window.manager().AttachRootControl(root));
+    window.manager().SetLayered(true);
+    ASSERT_TRUE(window.manager().IsLayered());
+    window.ShowAndPaint();
+    ASSERT_EQ(shrink.window, nullptr) << "the handler ran";
+
+    RECT client{};
+    ::GetClientRect(window.hwnd(), &client);
+    EXPECT_EQ(client.right, 60);
+    EXPECT_EQ(client.bottom, 30);
+    BITMAP bitmap{};
+    ASSERT_EQ(::GetObjectW(window.manager().GetOffscreenBitmap(), sizeof(bitmap), &bitmap),
+              static_cast<int>(sizeof(bitmap)));
+    EXPECT_EQ(bitmap.bmWidth, client.right);
+    EXPECT_EQ(std::abs(bitmap.bmHeight), client.bottom);
+    EXPECT_EQ(OffscreenPixel(window, 59, 29), kRed);
+    if (from_window_init) window.manager().RemoveNotifier(&shrink);
+  }
+}
+
 TEST_F(PaintManagerLayered, TheLayeredImageShapesTheWindow) {
   // Left half fully transparent, right half opaque.
   std::vector<testing_support::Rgba> pixels;
