@@ -56,12 +56,18 @@ void CChildLayoutUI::Init() {
   struct Unwind {
     ~Unwind() { FilesBeingBuilt().pop_back(); }
   } unwind;
+  // The build tells the window of what it sets (a selected option sends "selectchanged"), and
+  // what goes at once below runs its "destroy" handlers: either may delete this layout, or the
+  // window with it.
+  CControlWatchUI watch(this);
   CSkinBuilder builder;
   CControlUI* root = builder.Create(xml_file_.GetData(), nullptr, nullptr, manager_, nullptr);
+  if (!watch.IsAlive()) {
+    delete root;
+    return;
+  }
   // Each attach builds the file anew: the tree an earlier attach built goes, so a layout that is
   // moved or re-attached holds its file once.
-  // What goes at once runs its "destroy" handlers, which may delete this layout.
-  CControlWatchUI watch(this);
   RemoveAll();
   if (!watch.IsAlive()) {
     delete root;

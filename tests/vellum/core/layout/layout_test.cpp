@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "tests/vellum/support/container_test_controls.h"
+#include "tests/vellum/support/deleting_handler.h"
 #include "vellum/core/layout/child_layout.h"
 #include "vellum/core/layout/horizontal_layout.h"
 #include "vellum/core/manager/paint_manager.h"
@@ -15,6 +16,7 @@
 namespace {
 
 using testing_support::NotificationRecorder;
+using testing_support::Poisoned;
 using testing_support::SameRect;
 using testing_support::SizedControl;
 using Vellum::CChildLayoutUI;
@@ -375,6 +377,53 @@ TEST(ChildLayout, BuildsItsSkinWhenAttached) {
   empty->SetAttribute(L"xmlfile", L"<Window></Window>");
   root.Add(empty);
   EXPECT_EQ(empty->GetCount(), 0);
+}
+
+// Removes a control at the first "selectchanged", as an application's handler may.
+class RemoveOnSelectChanged : public Vellum::INotifyUI {
+ public:
+  RemoveOnSelectChanged(CContainerUI* from, CControlUI* control) : from_(from), control_(control) {}
+  void Notify(Vellum::TUINotification& msg) override {
+    if (msg.type != L"selectchanged" || from_ == nullptr) return;
+    from_->Remove(control_);
+    from_ = nullptr;
+  }
+
+ private:
+  CContainerUI* from_;
+  CControlUI* control_;
+};
+
+// The file's selected option tells the window while the layout builds it as the window takes the
+// tree; a handler that deletes the layout, or the container holding it, ends the build there: the
+// dead layout is not touched, and the tree built for it goes too.
+TEST(ChildLayout, AHandlerThatDeletesTheLayoutDuringItsBuildEndsTheBuild) {
+  for (const bool remove_container : {false, true}) {
+    SCOPED_TRACE(remove_container ? "the container" : "the layout");
+    {
+      CPaintManagerUI manager;
+      auto* root = new CVerticalLayoutUI();
+      root->SetDelayedDestroy(false);
+      auto* box = new Poisoned<CVerticalLayoutUI>();
+      box->SetDelayedDestroy(false);
+      root->Add(box);
+      auto* layout = new Poisoned<CChildLayoutUI>();
+      layout->SetChildLayoutXML(L"<Window><Option name=\"inner\" selected=\"true\"/></Window>");
+      box->Add(layout);
+      RemoveOnSelectChanged remove = remove_container ? RemoveOnSelectChanged(root, box)
+                                                      : RemoveOnSelectChanged(box, layout);
+      manager.AddNotifier(&remove);
+      ASSERT_TRUE(manager.AttachRootControl(root));
+      manager.RemoveNotifier(&remove);
+      EXPECT_EQ(root->GetCount(), remove_container ? 0 : 1);
+      if (!remove_container) EXPECT_EQ(box->GetCount(), 0);
+      EXPECT_TRUE(Poisoned<CChildLayoutUI>::Untouched());
+      EXPECT_TRUE(Poisoned<CVerticalLayoutUI>::Untouched());
+      EXPECT_EQ(manager.FindControl(L"inner"), nullptr) << "the built tree went with the layout";
+    }
+    Poisoned<CChildLayoutUI>::FreeAll();
+    Poisoned<CVerticalLayoutUI>::FreeAll();
+  }
 }
 
 TEST(VerticalLayout, SizesInsetAndPaddingAreScaledAt150Percent) {
