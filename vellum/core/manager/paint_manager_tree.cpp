@@ -24,6 +24,8 @@ CControlUI* CALLBACK FindControlFromPoint(CControlUI* control, LPVOID data) {
 }
 
 CControlUI* CALLBACK AddToNameMap(CControlUI* control, LPVOID data) {
+  // A control waiting for its deletion is found by no name.
+  if (control->IsForgotten()) return nullptr;
   const CUIString name = control->GetName();
   if (!name.IsEmpty()) static_cast<CUIStringMap*>(data)->Set(name.GetData(), control);
   return nullptr;
@@ -98,7 +100,10 @@ bool CPaintManagerUI::InitControls(CControlUI* control, CControlUI* parent) {
   CControlWatchUI watch(control);
   control->SetManager(this, parent != nullptr ? parent : control->GetParent(), true);
   if (!self.IsAlive() || !watch.IsAlive()) return false;
-  if (control->GetManager() == this) control->FindControl(AddToNameMap, &name_map_, 0);
+  // A tree the handlers took out (a root replaced meanwhile waits for its deletion) names nothing.
+  if (control->GetManager() == this && !control->IsForgotten()) {
+    control->FindControl(AddToNameMap, &name_map_, 0);
+  }
   return true;
 }
 

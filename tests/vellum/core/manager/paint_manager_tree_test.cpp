@@ -136,6 +136,44 @@ TEST(PaintManagerNames, ARenameReachesEveryWindowThatFindsTheControl) {
 
 // ---- Attaching a root -------------------------------------------------------------------------------
 
+// An init handler of the new root's tree attaches another root: the tree it replaced waits for
+// its deletion, and its names, entered after the handlers ran, would have overwritten the new
+// root's and then named a deleted control. Only the new root's controls are found by name.
+TEST(PaintManagerNames, ARootReplacedByItsOwnInitHandlerNamesNothing) {
+  struct ReplaceRoot {
+    Vellum::CPaintManagerUI* manager = nullptr;
+    Vellum::CControlUI* other = nullptr;
+    bool done = false;
+    bool OnInit(void*) {
+      if (!done) {
+        done = true;
+        manager->AttachRootControl(other);
+      }
+      return true;
+    }
+  } replace;
+  ManagedWindow window;
+  Vellum::CPaintManagerUI& manager = window.manager();
+  auto* first = new Vellum::CVerticalLayoutUI();
+  auto* first_button = new Vellum::CControlUI();
+  first_button->SetName(L"closebtn");
+  first->Add(first_button);
+  auto* second = new Vellum::CVerticalLayoutUI();
+  auto* second_button = new Vellum::CControlUI();
+  second_button->SetName(L"closebtn");
+  second->Add(second_button);
+  replace.manager = &manager;
+  replace.other = second;
+  first_button->OnInit += Vellum::CDelegate<ReplaceRoot>(&replace, &ReplaceRoot::OnInit);
+
+  manager.AttachRootControl(first);
+  ASSERT_TRUE(replace.done);
+  EXPECT_EQ(manager.GetRoot(), second);
+  EXPECT_EQ(manager.FindControl(L"closebtn"), second_button);
+  window.Pump();  // the replaced tree is deleted with the deferred work
+  EXPECT_EQ(manager.FindControl(L"closebtn"), second_button);
+}
+
 TEST(PaintManagerAttachRoot, ARootAttachedAgainOrTakenFromTheTreeIsKept) {
   enum class NewRoot { kCurrentRoot, kChild, kGrandchild, kEarlierRootAwaitingDeletion };
   struct Case {
