@@ -416,7 +416,9 @@ TEST(ChildLayout, AHandlerThatDeletesTheLayoutDuringItsBuildEndsTheBuild) {
       ASSERT_TRUE(manager.AttachRootControl(root));
       manager.RemoveNotifier(&remove);
       EXPECT_EQ(root->GetCount(), remove_container ? 0 : 1);
-      if (!remove_container) EXPECT_EQ(box->GetCount(), 0);
+      if (!remove_container) {
+        EXPECT_EQ(box->GetCount(), 0);
+      }
       EXPECT_TRUE(Poisoned<CChildLayoutUI>::Untouched());
       EXPECT_TRUE(Poisoned<CVerticalLayoutUI>::Untouched());
       EXPECT_EQ(manager.FindControl(L"inner"), nullptr) << "the built tree went with the layout";
