@@ -1,7 +1,5 @@
 #include "vellum/core/layout/container.h"
 
-#include <algorithm>
-#include <cmath>
 #include <optional>
 #include <unordered_set>
 #include <vector>
