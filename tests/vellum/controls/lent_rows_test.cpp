@@ -146,6 +146,49 @@ TEST(LentRows, AComboKeepsItsRowsInItsWindowAcrossEveryOpeningAndClosing) {
   EXPECT_EQ(combo->GetCurSel(), 2) << "the pick selected its row";
 }
 
+// An option picked in a lent row belongs to its group in the combo's window too: the members the
+// drop-down does not show (beside the combo, in another combo's rows) are unselected by the pick.
+TEST(LentRows, AnOptionPickedInTheDropDownUnselectsTheMembersOfItsGroupOutsideIt) {
+  NativeHostWindow host(320, 200);
+  auto* combo = new CComboUI();
+  auto* other = new CComboUI();
+  for (int i = 0; i < kRows; ++i) combo->Add(MakeComboRow(i));
+  host.Host(combo, 24);
+  auto* beside = host.AddBelow(new COptionUI());
+  beside->SetGroup(L"lent");
+  auto* row = new CListContainerElementUI();
+  auto* in_other = new COptionUI();
+  in_other->SetGroup(L"lent");
+  row->Add(in_other);
+  other->Add(row);
+  host.AddBelow(other, 24);
+  auto* picked = static_cast<COptionUI*>(host.manager().FindControl(L"o1"));
+  ASSERT_NE(picked, nullptr);
+
+  const struct {
+    const char* name;
+    COptionUI* selected;
+  } cases[] = {{"an option beside the combo", beside}, {"an option in another combo", in_other}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    picked->Selected(false);
+    c.selected->Selected(true);
+    ASSERT_TRUE(combo->Activate());
+    ASSERT_NE(combo->GetDropDown(), nullptr);
+    HWND popup = combo->GetDropDown()->GetHWND();
+    ASSERT_TRUE(WaitUntil([&] { return ::GetFocus() == popup; }, 2000));
+    PumpFor(60);
+    const RECT pos = picked->GetPos();
+    const LPARAM at = MAKELPARAM((pos.left + pos.right) / 2, (pos.top + pos.bottom) / 2);
+    ::SendMessageW(popup, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessageW(popup, WM_LBUTTONUP, 0, at);
+    ASSERT_TRUE(
+        WaitUntil([&] { return !::IsWindow(popup) && combo->GetDropDown() == nullptr; }, 2000));
+    EXPECT_TRUE(picked->IsSelected());
+    EXPECT_FALSE(c.selected->IsSelected());
+  }
+}
+
 // ---- The sub-menu ------------------------------------------------------------------------------
 
 std::wstring MenuXml() {

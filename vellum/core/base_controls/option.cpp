@@ -92,25 +92,50 @@ void COptionUI::Selected(bool selected, bool notify) {
 bool COptionUI::UnselectOthersInGroup(const CUIString& group_name, const CUIString* exclusive_type,
                                       bool notify) {
   CControlWatchUI watch(this);
-  const CUIPtrArray* group = manager_ ? manager_->GetOptionGroup(group_name.GetData()) : nullptr;
-  // A handler that selects members again cannot keep this going for ever.
-  int passes = group ? group->GetSize() : 0;
-  while (group != nullptr && passes-- > 0) {
-    COptionUI* next = nullptr;
-    for (int i = 0; i < group->GetSize() && next == nullptr; ++i) {
-      auto* member = static_cast<COptionUI*>(group->GetAt(i));
-      if (member == this || !member->IsSelected()) continue;
-      // Members sharing this option's non-empty group type may be selected together.
-      if (exclusive_type != nullptr && !exclusive_type->IsEmpty() &&
-          exclusive_type->CompareNoCase(member->GetGroupType()) == 0) {
-        continue;
+  // The selected member to unselect next, in any window that lists this option in the group: an
+  // option lent to a pop-up (a combo's row, a sub-menu's item) is a member both there and in the
+  // window it was lent from, whose members the pop-up does not show.
+  auto selected_peer = [&]() -> COptionUI* {
+    auto peer_in = [&](CPaintManagerUI* manager) -> COptionUI* {
+      const CUIPtrArray* group = manager->GetOptionGroup(group_name.GetData());
+      if (group == nullptr || (manager != manager_ && group->Find(this) < 0)) return nullptr;
+      for (int i = 0; i < group->GetSize(); ++i) {
+        auto* member = static_cast<COptionUI*>(group->GetAt(i));
+        if (member == this || !member->IsSelected()) continue;
+        // Members sharing this option's non-empty group type may be selected together.
+        if (exclusive_type != nullptr && !exclusive_type->IsEmpty() &&
+            exclusive_type->CompareNoCase(member->GetGroupType()) == 0) {
+          continue;
+        }
+        return member;
       }
-      next = member;
+      return nullptr;
+    };
+    if (manager_ == nullptr) return nullptr;
+    if (COptionUI* peer = peer_in(manager_)) return peer;
+    const CUIPtrArray& managers = CPaintManagerUI::GetPaintManagers();
+    for (int i = 0; i < managers.GetSize(); ++i) {
+      auto* manager = static_cast<CPaintManagerUI*>(managers[i]);
+      if (manager == manager_) continue;
+      if (COptionUI* peer = peer_in(manager)) return peer;
     }
+    return nullptr;
+  };
+  // A handler that selects members again cannot keep this going for ever.
+  const CUIPtrArray* own = manager_ ? manager_->GetOptionGroup(group_name.GetData()) : nullptr;
+  int passes = own ? own->GetSize() : 0;
+  const CUIPtrArray& managers = CPaintManagerUI::GetPaintManagers();
+  for (int i = 0; i < managers.GetSize(); ++i) {
+    auto* manager = static_cast<CPaintManagerUI*>(managers[i]);
+    if (manager == manager_) continue;
+    const CUIPtrArray* group = manager->GetOptionGroup(group_name.GetData());
+    if (group != nullptr && group->Find(this) >= 0) passes += group->GetSize();
+  }
+  while (passes-- > 0) {
+    COptionUI* next = selected_peer();
     if (next == nullptr) break;
     next->Selected(false, notify);
     if (watch.HasLeft()) return false;
-    group = manager_->GetOptionGroup(group_name.GetData());
   }
   return true;
 }

@@ -61,11 +61,11 @@ class COptionUI : public CButtonUI {
   void SetSelectedFont(int index);
 
  protected:
-  // Unselects the other selected members of the group, but for those of a non-empty group type
-  // equal to exclusive_type when one is given. Their "selectchanged" handlers may change the group
-  // or delete members, so the group is looked at again after each; only selected members are
-  // touched, so selecting one option of a large group costs one pass. False when this option left
-  // its window meanwhile.
+  // Unselects the other selected members of the group in every window that lists this option in
+  // it (a lent option is listed by its pop-up's window and by its lender's), but for those of a
+  // non-empty group type equal to exclusive_type when one is given. Their "selectchanged" handlers
+  // may change the group or delete members, so the groups are looked at again after each; only
+  // selected members are touched. False when this option left its window meanwhile.
   bool UnselectOthersInGroup(const CUIString& group_name, const CUIString* exclusive_type,
                              bool notify);
 
