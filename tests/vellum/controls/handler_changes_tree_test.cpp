@@ -1696,40 +1696,56 @@ TEST_F(InOneWindow, AComboThatARowsSizeHandlerMovesWhileItLeavesWithItsDropDownO
   PumpFor(10);
 }
 
-// A combo deleted with its drop-down open takes its rows home as it dies, and lays them out there;
-// a row's size handler may end the window, whose manager then dies before the combo does. What the
-// row lays out after that holds nothing of the dead window.
-TEST_F(InOneWindow, AComboDeletedWithItsDropDownOpenWhoseRowEndsTheWindowLeavesNothingOfIt) {
-  HostWindow* doomed = OpenWindow(360);
-  ASSERT_NE(doomed, nullptr);
-  const HWND doomed_hwnd = doomed->GetHWND();
-  CContainerUI* holder = doomed->Root();
-  auto* combo = Place(holder, new CComboUI(), 24);
-  auto* row = new CHorizontalLayoutUI();
-  auto* inside = new CControlUI();
-  row->Add(inside);
-  combo->Add(row);
-  Paint(doomed_hwnd);
-  ASSERT_TRUE(combo->Activate());
-  ASSERT_NE(combo->GetDropDown(), nullptr);
-  OnceOnCall ender([&] { ::DestroyWindow(doomed_hwnd); });
-  row->OnSize += CDelegate<OnceOnCall>(&ender, &OnceOnCall::OnCall);
-  // What the control inside the row holds when it is placed after the window ended.
-  struct Recorder {
-    CControlUI* control;
-    HWND window;
-    CPaintManagerUI* held = nullptr;
-    bool OnSize(void*) {
-      if (!::IsWindow(window)) held = control->GetManager();
-      return true;
+// A combo that leaves its window with its drop-down open (deleted, or taken out and kept) takes its
+// rows home first, and lays them out there; a row's size handler may end the window, whose manager
+// then dies while the combo is still leaving it. What the row lays out after that holds nothing of
+// the dead window, and a kept combo is the caller's, out of every window.
+TEST_F(InOneWindow, AComboLeavingWithItsDropDownOpenWhoseRowEndsTheWindowLeavesNothingOfIt) {
+  for (const bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "removed and kept" : "deleted");
+    HostWindow* doomed = OpenWindow(360);
+    ASSERT_NE(doomed, nullptr);
+    const HWND doomed_hwnd = doomed->GetHWND();
+    CContainerUI* holder = doomed->Root();
+    auto* combo = Place(holder, new CComboUI(), 24);
+    auto* row = new CHorizontalLayoutUI();
+    auto* inside = new CControlUI();
+    auto* after = new CControlUI();
+    row->Add(inside);
+    row->Add(after);
+    combo->Add(row);
+    Paint(doomed_hwnd);
+    ASSERT_TRUE(combo->Activate());
+    ASSERT_NE(combo->GetDropDown(), nullptr);
+    OnceOnCall ender([&] { ::DestroyWindow(doomed_hwnd); });
+    inside->OnSize += CDelegate<OnceOnCall>(&ender, &OnceOnCall::OnCall);
+    // What the control placed after the one whose handler ended the window holds then.
+    struct Recorder {
+      CControlUI* control;
+      HWND window;
+      CPaintManagerUI* held = nullptr;
+      bool OnSize(void*) {
+        if (!::IsWindow(window)) held = control->GetManager();
+        return true;
+      }
+    } recorder{after, doomed_hwnd};
+    after->OnSize += CDelegate<Recorder>(&recorder, &Recorder::OnSize);
+    holder->SetAutoDestroy(!keep);
+    holder->SetDelayedDestroy(false);
+    holder->Remove(combo);
+    EXPECT_FALSE(::IsWindow(doomed_hwnd));
+    EXPECT_EQ(recorder.held, nullptr);
+    if (keep) {
+      EXPECT_EQ(combo->GetManager(), nullptr);
+      EXPECT_EQ(combo->GetParent(), nullptr);
+      EXPECT_EQ(combo->GetDropDown(), nullptr);
+      for (CControlUI* control : {static_cast<CControlUI*>(row), inside, after}) {
+        EXPECT_EQ(control->GetManager(), nullptr);
+      }
+      delete combo;
     }
-  } recorder{inside, doomed_hwnd};
-  inside->OnSize += CDelegate<Recorder>(&recorder, &Recorder::OnSize);
-  holder->SetDelayedDestroy(false);
-  holder->Remove(combo);
-  EXPECT_FALSE(::IsWindow(doomed_hwnd));
-  EXPECT_EQ(recorder.held, nullptr);
-  PumpFor(10);
+    PumpFor(10);
+  }
 }
 
 // A combo's drop-down borrows the rows, which are set up for its window as they come; a row whose

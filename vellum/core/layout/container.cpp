@@ -186,9 +186,7 @@ void CContainerUI::ReleaseChildren(CControlUI* const* children, int count) {
   } else {
     CPaintManagerUI::ForgetSubtrees(children, count, false);
   }
-  for (int i = 0; i < count; ++i) {
-    if (children[i]) children[i]->SetManager(nullptr, nullptr, false);
-  }
+  CPaintManagerUI::DetachControls(manager_, children, count);
 }
 
 bool CContainerUI::Remove(CControlUI* control) {

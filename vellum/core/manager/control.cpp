@@ -70,6 +70,16 @@ void CControlUI::LoseWindow() {
 
 void CControlUI::LoseWindowWithSubtree() { FindControl(LoseWindowOf, nullptr, UIFIND_ME_FIRST); }
 
+CControlUI* CALLBACK CControlUI::DropManagerOf(CControlUI* control, LPVOID) {
+  control->manager_ = nullptr;
+  return nullptr;
+}
+
+void CControlUI::LoseWindowKeepingSubtree() {
+  FindControl(DropManagerOf, nullptr, UIFIND_ME_FIRST);
+  parent_ = nullptr;
+}
+
 void CControlUI::Init() {
   DoInit();
   OnInit(this);

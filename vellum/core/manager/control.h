@@ -270,6 +270,10 @@ class CControlUI {
   // destroyed, after the window's manager died: each container lets go before its children are
   // walked.
   void LoseWindowWithSubtree();
+  // For a subtree on its way out of a window that ended while it was leaving (removed and kept):
+  // no control in it keeps a pointer to the dead manager; the subtree stays whole, and its top is
+  // out of every window, the caller's.
+  void LoseWindowKeepingSubtree();
 
  protected:
   // Places the control as the base SetPos does and tells whether it still lives: a size handler
@@ -352,6 +356,8 @@ class CControlUI {
     CUIString fore_image;
   };
   CUITextBlock<TRareTexts> rare_texts_;
+  // The walk of LoseWindowKeepingSubtree.
+  static CControlUI* CALLBACK DropManagerOf(CControlUI* control, LPVOID data);
   // Cleared first thing in the destructor: a watch never reads a dying control as alive.
   friend class CControlWatchUI;
   // A dying container lets go of a child still joining it (see CContainerUI::InitChild).

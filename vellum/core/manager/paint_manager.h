@@ -288,6 +288,11 @@ class CPaintManagerUI {
   // destruction then deletes those still to go, while the window they belong to can still be
   // reached from them, and this returns. The manager may be null (controls of no window).
   static void DeleteControls(CPaintManagerUI* manager, CControlUI* const* controls, int count);
+  // Detaches the controls, taken out of this window's tree and kept, one after another. Their
+  // handlers may end the window while they let go of it (a combo takes its rows home from its
+  // drop-down, whose size handlers run): the manager's destruction then leaves none of them, nor
+  // anything below them, pointing at it, and this returns. The manager may be null.
+  static void DetachControls(CPaintManagerUI* manager, CControlUI* const* controls, int count);
   // While a read of a control's position places it (a list places its rows out of sight only
   // when they are read), the size handlers of what is placed are held for the next deferred
   // work: a read never runs the application's code. The hold nests.
@@ -527,6 +532,10 @@ class CPaintManagerUI {
     TDeletionBatch* outer;
   };
   TDeletionBatch* deletion_batches_ = nullptr;
+  // Controls letting go of this window one after another by DetachControls, innermost first.
+  struct TDetachBatch;
+  TDetachBatch* detach_batches_ = nullptr;
+  void LoseDetachingControls();
   CUIPtrArray async_notify_;  // TUINotification*, owned
   CUIPtrArray found_controls_;
   CUIPtrArray mouse_leave_needed_;

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <deque>
+
 #include "vellum/core/manager/control.h"
 #include "vellum/core/manager/paint_manager.h"
 #include "vellum/core/manager/paint_manager_internal.h"
@@ -136,6 +138,41 @@ void CPaintManagerUI::DeleteControls(CPaintManagerUI* manager, CControlUI* const
     if (!watch.IsAlive()) return;  // its destruction deleted the rest
   }
   manager->deletion_batches_ = batch.outer;
+}
+
+struct CPaintManagerUI::TDetachBatch {
+  // Each control of the batch, watched: a handler may delete one that has not let go yet.
+  std::deque<CControlWatchUI> controls;
+  TDetachBatch* outer;
+};
+
+void CPaintManagerUI::DetachControls(CPaintManagerUI* manager, CControlUI* const* controls,
+                                     int count) {
+  if (manager == nullptr || manager->destroying_) {
+    for (int i = 0; i < count; ++i) {
+      if (controls[i] != nullptr) controls[i]->SetManager(nullptr, nullptr, false);
+    }
+    return;
+  }
+  TDetachBatch batch{{}, manager->detach_batches_};
+  for (int i = 0; i < count; ++i) batch.controls.emplace_back(controls[i]);
+  manager->detach_batches_ = &batch;
+  CPaintManagerWatchUI watch(manager);
+  for (const CControlWatchUI& control : batch.controls) {
+    if (control.IsAlive()) control.Get()->SetManager(nullptr, nullptr, false);
+    if (!watch.IsAlive()) return;  // its destruction let go of the rest
+  }
+  manager->detach_batches_ = batch.outer;
+}
+
+void CPaintManagerUI::LoseDetachingControls() {
+  for (TDetachBatch* batch = detach_batches_; batch != nullptr; batch = batch->outer) {
+    for (const CControlWatchUI& watch : batch->controls) {
+      CControlUI* control = watch.Get();
+      if (control != nullptr && control->GetManager() == this) control->LoseWindowKeepingSubtree();
+    }
+  }
+  detach_batches_ = nullptr;
 }
 
 void CPaintManagerUI::AddDelayedCleanup(CControlUI* control) {

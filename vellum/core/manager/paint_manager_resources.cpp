@@ -135,6 +135,8 @@ CPaintManagerUI::~CPaintManagerUI() {
   const std::vector<ManagerGoneCallback> gone = Process().gone_callbacks;
   for (ManagerGoneCallback callback : gone) callback(this);
   DropSideTables();
+  // Subtrees leaving the window, kept, when one of their handlers ended it.
+  LoseDetachingControls();
   // Controls a "destroy" handler that ended the window left undeleted, with their parents still
   // in the tree. The control each batch is deleting goes on being destroyed after this manager,
   // and perhaps its parent, have gone; what it still holds may be laid out meanwhile (a combo
