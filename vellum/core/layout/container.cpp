@@ -143,7 +143,7 @@ bool CContainerUI::InitChild(CControlUI* control) {
       if (child.IsAlive() && window_watch.IsAlive() && control->GetParent() == nullptr &&
           control->GetManager() == window) {
         CPaintManagerUI::ForgetSubtrees(&control, 1, false);
-        control->SetManager(nullptr, nullptr, false);
+        CPaintManagerUI::DetachControls(window, &control, 1);
       }
       return false;
     }
