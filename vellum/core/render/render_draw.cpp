@@ -494,10 +494,22 @@ void CRenderUI::DrawGradient(HDC dc, const RECT& rect, DWORD from, DWORD to, boo
   const BYTE alpha = static_cast<BYTE>(((from >> 24) + (to >> 24)) / 2);
   if (alpha == 0) return;
 
-  const int width = rect.right - rect.left;
-  const int height = rect.bottom - rect.top;
+  // The platform's gradient fill computes every pixel of the rectangle it is given, shown or not:
+  // a control far taller than the window (a long list's body) is drawn only where the DC shows
+  // it, with the colours the whole gradient has there.
+  const GradientFillProc gradient_fill = GetGradientFill();
+  RECT part = rect;
+  if (gradient_fill != nullptr) {
+    RECT clip;
+    const int clip_kind = GetClipBox(dc, &clip);
+    if (clip_kind == NULLREGION) return;
+    if (clip_kind != ERROR && !IntersectRect(&part, &rect, &clip)) return;
+  }
+
+  const int width = part.right - part.left;
+  const int height = part.bottom - part.top;
   HDC target = dc;
-  RECT area = rect;
+  RECT area = part;
   HBITMAP offscreen = nullptr;
   HDC offscreen_dc = nullptr;
   HGDIOBJ old_bitmap = nullptr;
@@ -515,17 +527,24 @@ void CRenderUI::DrawGradient(HDC dc, const RECT& rect, DWORD from, DWORD to, boo
     area = RECT{0, 0, width, height};
   }
 
-  const GradientFillProc gradient_fill = GetGradientFill();
   if (gradient_fill != nullptr) {
+    // Each end of the part drawn takes the colour the whole gradient has there.
+    const LONGLONG start = vertical ? rect.top : rect.left;
+    const LONGLONG length = (vertical ? rect.bottom : rect.right) - start;
+    const LONGLONG ends[2] = {vertical ? part.top : part.left, vertical ? part.bottom : part.right};
+    auto channel = [&](int end, int bit) {
+      const LONGLONG a = static_cast<LONGLONG>((from >> bit) & 0xFF) << 8;
+      const LONGLONG b = static_cast<LONGLONG>((to >> bit) & 0xFF) << 8;
+      return static_cast<COLOR16>(a + (b - a) * (ends[end] - start) / length);
+    };
     TRIVERTEX vertices[2] = {};
-    const DWORD colors[2] = {from, to};
     const POINT corners[2] = {{area.left, area.top}, {area.right, area.bottom}};
     for (int i = 0; i < 2; ++i) {
       vertices[i].x = corners[i].x;
       vertices[i].y = corners[i].y;
-      vertices[i].Red = static_cast<COLOR16>(((colors[i] >> 16) & 0xFF) << 8);
-      vertices[i].Green = static_cast<COLOR16>(((colors[i] >> 8) & 0xFF) << 8);
-      vertices[i].Blue = static_cast<COLOR16>((colors[i] & 0xFF) << 8);
+      vertices[i].Red = channel(i, 16);
+      vertices[i].Green = channel(i, 8);
+      vertices[i].Blue = channel(i, 0);
       vertices[i].Alpha = 0xFF00;
     }
     GRADIENT_RECT mesh = {0, 1};
@@ -574,7 +593,7 @@ void CRenderUI::DrawGradient(HDC dc, const RECT& rect, DWORD from, DWORD to, boo
   if (offscreen_dc != nullptr) {
     // The gradient itself is opaque, so the constant alpha alone gives the blend.
     const BLENDFUNCTION function = {AC_SRC_OVER, 0, alpha, 0};
-    GetAlphaBlend()(dc, rect.left, rect.top, width, height, offscreen_dc, 0, 0, width, height,
+    GetAlphaBlend()(dc, part.left, part.top, width, height, offscreen_dc, 0, 0, width, height,
                     function);
     SelectObject(offscreen_dc, old_bitmap);
     DeleteDC(offscreen_dc);

@@ -281,6 +281,49 @@ TEST_F(RenderDrawTest, Gradients) {
   ExpectNear(black.At(8, 8), 0xFF7F7F7F, 3, false);
 }
 
+// A gradient far larger than the surface (a long list's background) is drawn only where the
+// surface shows it, and there with the colours the whole gradient has: the same as the matching
+// part of the gradient drawn whole on a surface large enough for it.
+TEST_F(RenderDrawTest, AGradientLargerThanTheSurfaceShowsThePartTheWholeGradientHasThere) {
+  struct Case {
+    const char* name;
+    bool vertical;
+    DWORD to;
+  };
+  const Case cases[] = {
+      {"vertical", true, kBlue},
+      {"horizontal", false, kBlue},
+      {"vertical, translucent", true, 0x000000FF},
+      {"horizontal, translucent", false, 0x000000FF},
+  };
+  constexpr int kLength = 1500;  // along the gradient
+  constexpr int kShown = 48;     // of it on the small surface, from kOffset on
+  constexpr int kOffset = 900;
+  constexpr int kAcross = 6;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int whole_width = c.vertical ? kAcross : kLength;
+    const int whole_height = c.vertical ? kLength : kAcross;
+    Surface whole(whole_width, whole_height, 0xFF000000);
+    CRenderUI::DrawGradient(whole.dc(), RECT{0, 0, whole_width, whole_height}, kRed, c.to,
+                            c.vertical, 64);
+    Surface shown(c.vertical ? kAcross : kShown, c.vertical ? kShown : kAcross, 0xFF000000);
+    const RECT moved = c.vertical ? RECT{0, -kOffset, kAcross, kLength - kOffset}
+                                  : RECT{-kOffset, 0, kLength - kOffset, kAcross};
+    CRenderUI::DrawGradient(shown.dc(), moved, kRed, c.to, c.vertical, 64);
+    for (int i = 0; i < kShown; ++i) {
+      const DWORD expected = c.vertical ? whole.At(2, kOffset + i) : whole.At(kOffset + i, 2);
+      const DWORD actual = c.vertical ? shown.At(2, i) : shown.At(i, 2);
+      ExpectNear(actual, expected, 1, false);
+    }
+  }
+  // Translucent over a rectangle whose whole bitmap could never be made: the part shown is drawn.
+  Surface shown(64, 64, 0xFF000000);
+  CRenderUI::DrawGradient(shown.dc(), RECT{-5000, -400000, 5000, 400000}, 0xFFFFFFFF, 0x00FFFFFF,
+                          true, 64);
+  ExpectNear(shown.At(32, 32), 0xFF7F7F7F, 3, false);
+}
+
 TEST_F(RenderDrawTest, LinesAndOutlines) {
   Surface surface(20, 20, kSentinel);
   CRenderUI::DrawLine(surface.dc(), RECT{2, 5, 15, 5}, 1, 0x00123456);  // GDI pens ignore alpha
