@@ -1655,6 +1655,37 @@ TEST_F(InOneWindow, ABoxWhoseBarsInitHandlerMovesItOrTurnsABarOnEndsWholeInOneWi
   PumpFor(10);
 }
 
+// A menu item's size handler that takes the item to another window while its sub-items stand
+// aside: the sub-items follow it there, and keep nothing of the first window once that ends.
+TEST_F(InOneWindow, AMenuItemMovedByItsSizeHandlerTakesItsSubItemsAlong) {
+  HostWindow* other = OpenWindow(360);
+  ASSERT_NE(other, nullptr);
+  Paint(hwnd);
+  auto* menu = new CMenuUI();
+  menu->SetFixedHeight(100);
+  root->Add(menu);
+  auto* item = new CMenuElementUI();
+  item->Add(new CControlUI());  // its own child
+  auto* sub_item = new CMenuElementUI();
+  item->Add(sub_item);
+  menu->Add(item);
+  static_cast<CContainerUI*>(menu->GetList())->SetAutoDestroy(false);  // rows removed are kept
+  OnceOnCall mover([&] {
+    menu->Remove(item);
+    other->Root()->Add(item);
+  });
+  item->OnSize += CDelegate<OnceOnCall>(&mover, &OnceOnCall::OnCall);
+  root->SetPos(root->GetPos(), false);
+  ASSERT_EQ(item->GetManager(), &other->GetPaintManager());
+  EXPECT_EQ(sub_item->GetParent(), item);
+  EXPECT_EQ(sub_item->GetManager(), &other->GetPaintManager());
+  Close();
+  EXPECT_EQ(sub_item->GetManager(), &other->GetPaintManager());
+  Paint(other->GetHWND());
+  ::DestroyWindow(other->GetHWND());
+  PumpFor(10);
+}
+
 // A combo that leaves its window while its drop-down is open takes its rows home first; a row's
 // size handler there may give the combo another place (here: another window). That placement
 // holds: the combo and its rows have that window and the combo its parent there.

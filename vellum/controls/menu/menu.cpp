@@ -2,6 +2,8 @@
 
 #include <cwchar>
 #include <cwctype>
+#include <deque>
+#include <vector>
 
 #include "vellum/controls/list/list_header.h"
 #include "vellum/controls/menu/menu_observer.h"
@@ -171,7 +173,8 @@ bool CMenuUI::SetItemIndex(CControlUI* control, int index) {
 // then, and nothing is written into an item that died.
 class CMenuElementUI::COwnChildrenOnly {
  public:
-  explicit COwnChildrenOnly(CMenuElementUI* item) : item_(item), watch_(item) {
+  explicit COwnChildrenOnly(CMenuElementUI* item)
+      : item_(item), watch_(item), window_(item->GetManager()) {
     for (int i = 0; i < item->items_.GetSize(); ++i) {
       if (IsMenuItem(static_cast<CControlUI*>(item->items_[i]))) {
         swapped_ = true;
@@ -202,13 +205,42 @@ class CMenuElementUI::COwnChildrenOnly {
       }
     }
     while (next_own < own.GetSize()) item_->items_.Add(own[next_own++]);
+    FollowItem();
   }
   COwnChildrenOnly(const COwnChildrenOnly&) = delete;
   COwnChildrenOnly& operator=(const COwnChildrenOnly&) = delete;
 
  private:
+  // A handler that took the item to another window, or out of every window, did not reach the
+  // sub-items standing aside: those that were in the item's window follow it now (sub-items lent
+  // to an open sub-menu stay that window's).
+  void FollowItem() {
+    CPaintManagerUI* const window = item_->GetManager();
+    if (window == window_) return;
+    std::deque<CControlWatchUI> behind;
+    std::vector<CControlUI*> tops;
+    for (int i = 0; i < saved_.GetSize(); ++i) {
+      auto* sub_item = static_cast<CControlUI*>(saved_[i]);
+      if (sub_item_[static_cast<size_t>(i)] && sub_item->GetManager() == window_) {
+        behind.emplace_back(sub_item);
+        tops.push_back(sub_item);
+      }
+    }
+    if (tops.empty()) return;
+    CPaintManagerUI::ForgetSubtrees(tops.data(), static_cast<int>(tops.size()), false);
+    for (const CControlWatchUI& sub_item : behind) {
+      // Their init handlers may delete the item, or take it elsewhere again.
+      if (!watch_.IsAlive() || item_->GetManager() != window) return;
+      CControlUI* left = sub_item.Get();
+      if (left != nullptr && left->GetParent() == item_) {
+        left->SetManager(window, item_, window != nullptr);
+      }
+    }
+  }
+
   CMenuElementUI* item_;
   CControlWatchUI watch_;
+  CPaintManagerUI* window_;  // the item's when its sub-items stepped aside
   CUIPtrArray saved_;
   std::vector<bool> sub_item_;
   bool swapped_ = false;
