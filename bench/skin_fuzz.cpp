@@ -1,7 +1,9 @@
 // Seeded skin fuzzing: random skins of every registered control class with hostile attribute values,
 // each loaded into a framework window, laid out at several sizes and DPI scales, painted, given
 // random input and having random controls removed, moved and added through the public container
-// calls. One process runs skins until the time budget is spent.
+// calls, and controls of every class the factory makes added to random containers, shown and hidden
+// (a refused control is deleted at once, and the trees walked). One process runs skins until the
+// time budget is spent.
 //
 //   skin_fuzz.exe [--app] [seconds=60] [seed=1] [first-index=0] [excluded,element,names]
 //   skin_fuzz.exe [--app] --replay <skin.xml in the program's folder> [runs=20]
@@ -17,7 +19,9 @@
 //
 // Skin i of seed s is the same skin on every run: "skin_fuzz_current.xml" in the working folder holds
 // the skin being run, and the first crash or hang prints its seed and index, the faulting address and
-// the stack (module+offset per frame), then ends the process (exit code 2 for a crash, 3 for a hang).
+// the stack (module+offset per frame), then ends the process (exit code 2 for a crash, 3 for a hang,
+// 6 for an answer of Add or AddAt that is not the truth: true without the control held, or false
+// with it held).
 // Heap figures come from walking every heap of the process (the C runtime's included, with the freed
 // blocks held back poisoned, see Free); GDI and USER object counts from GetGuiResources, which Wine
 // always answers with 0. SKIN_FUZZ_TRACE=1 prints each mutation, and with the figures the block
@@ -37,11 +41,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/vellum/support/factory_names.h"
+#include "vellum/controls/tree/tree_node.h"
 #include "vellum/core/base/ui_delegate.h"
 #include "vellum/core/base_controls/scroll_bar.h"
 #include "vellum/core/layout/container.h"
 #include "vellum/core/manager/control.h"
 #include "vellum/core/manager/paint_manager.h"
+#include "vellum/core/markup/control_factory.h"
 #include "vellum/core/markup/dialog_builder.h"
 #include "vellum/core/window/window_impl_base.h"
 
@@ -926,6 +933,7 @@ struct Meddling {
   FuzzWindow* spare_window = nullptr;
   int depth = 0;
   int init_handlers = 0;  // init handlers in progress
+  unsigned acts = 0;      // times a handler did something: a call it acted in may end elsewhere
   // Controls removed and kept by a handler, deleted after the skin's life (they belong to no window).
   std::vector<CControlUI*> kept;
 };
@@ -1093,6 +1101,7 @@ void Meddle(CControlUI* sender, int odds, bool may_end_window) {
   if (m.gen == nullptr || sender == nullptr || m.depth > 1) return;
   Generator& gen = *m.gen;
   if (!gen.Chance(odds)) return;
+  ++m.acts;
   CPaintManagerUI* manager = sender->GetManager();
   CControlUI* holder_control = sender->GetParent();
   IContainerUI* parent = ContainerOf(holder_control);
@@ -1170,26 +1179,131 @@ void Meddle(CControlUI* sender, int odds, bool may_end_window) {
   --m.depth;
 }
 
+bool InAnyWindow(CControlUI* control) {
+  const Meddling& m = g_meddling;
+  const std::pair<HWND, FuzzWindow*> windows[] = {{m.main, m.main_window}, {m.spare, m.spare_window}};
+  for (const auto& [hwnd, window] : windows) {
+    if (hwnd == nullptr || !IsWindow(hwnd) || window == nullptr) continue;
+    const std::vector<CControlUI*> all = AllControls(window->Manager());
+    if (std::find(all.begin(), all.end(), control) != all.end()) return true;
+  }
+  return false;
+}
+
+// Whether the target holds the control it said it took: below it in the tree, or, for a tree
+// node, among its child nodes (a view makes them rows of its own; outside a view the node alone
+// keeps them).
+bool Holds(CControlUI* target, CControlUI* control) {
+  CTreeNodeUI* node = CTreeNodeUI::FromControl(target);
+  if (node != nullptr && CTreeNodeUI::FromControl(control) != nullptr) {
+    for (int i = 0; i < node->GetCountChild(); ++i) {
+      if (node->GetChildNode(i) == control) return true;
+    }
+    return false;
+  }
+  const std::vector<CControlUI*> below = SubtreeOf(target);
+  return std::find(below.begin(), below.end(), control) != below.end();
+}
+
+void ReportWrongAnswer(const char* what, CControlUI* target, CControlUI* control) {
+  Say("\nWRONG ANSWER: %ls %p %s the %ls %p\n", target->GetClass(), static_cast<void*>(target), what,
+      control->GetClass(), static_cast<void*>(control));
+  Say("  it has the parent %p and the window %p\n", static_cast<void*>(control->GetParent()),
+      static_cast<void*>(control->GetManager()));
+  ReportSkin("WRONG ANSWER");
+  KeepFailedSkin();
+  ExitProcess(6);
+}
+
+// An answer of Add or AddAt is the truth: true, and the target holds the control; false, and nothing
+// holds it (no parent, no window, in no window's tree), so the caller owns it and deletes it. A call
+// in which a handler acted may have ended elsewhere (an init handler took the control away, kept it
+// or deleted it): the control is then the caller's only while nothing holds it. Returns whether the
+// caller owns the control.
+bool CallerOwns(bool answer, CControlUI* target, const CControlWatchUI& target_watch, CControlUI* control,
+                const CControlWatchUI& watch, unsigned acts_before) {
+  const std::vector<CControlUI*>& kept = g_meddling.kept;
+  if (g_meddling.acts != acts_before) {
+    if (answer || !watch.IsAlive()) return false;
+    return control->GetParent() == nullptr && std::find(kept.begin(), kept.end(), control) == kept.end();
+  }
+  if (answer) {
+    if (!target_watch.IsAlive() || !watch.IsAlive()) ReportWrongAnswer("took and lost", target, control);
+    if (!Holds(target, control)) ReportWrongAnswer("said it took but does not hold", target, control);
+    return false;
+  }
+  if (!watch.IsAlive()) ReportWrongAnswer("refused and deleted", target, control);
+  if (control->GetParent() != nullptr || control->GetManager() != nullptr || InAnyWindow(control)) {
+    ReportWrongAnswer("refused but keeps", target, control);
+  }
+  return true;
+}
+
 // Adds the control at index, else at the end; a control that joins nowhere is deleted. Its init
 // handlers (and those of its subtree) run as it joins: they may delete it or the target, take it
 // elsewhere, or keep it for the application; each is looked at again before it is touched.
 void JoinOrDelete(IContainerUI* target, CControlUI* control, int index) {
   CControlWatchUI watch(control);
-  CControlWatchUI target_watch(dynamic_cast<CControlUI*>(target));
-  if (target->AddAt(control, index)) return;
-  auto placed = [&] {
-    const std::vector<CControlUI*>& kept = g_meddling.kept;
-    return !watch.IsAlive() || control->GetParent() != nullptr ||
-           std::find(kept.begin(), kept.end(), control) != kept.end();
-  };
-  if (placed()) return;
-  if (target_watch.IsAlive() && target->Add(control)) return;
-  if (!placed()) delete control;
+  auto* target_control = dynamic_cast<CControlUI*>(target);
+  CControlWatchUI target_watch(target_control);
+  unsigned acts = g_meddling.acts;
+  if (!CallerOwns(target->AddAt(control, index), target_control, target_watch, control, watch, acts)) return;
+  if (target_watch.IsAlive()) {
+    acts = g_meddling.acts;
+    if (!CallerOwns(target->Add(control), target_control, target_watch, control, watch, acts)) return;
+  }
+  delete control;
+}
+
+// A control of any class the factory makes, added with Add or AddAt (at -1 .. count + 1) to any
+// container of the window, shown or hidden (itself or its parent hidden first); a refused control is
+// deleted at once, and every tree is walked afterwards.
+void AddMadeControl(Generator& gen, CPaintManagerUI& manager, const std::vector<CControlUI*>& all) {
+  std::vector<CControlUI*> containers;
+  for (CControlUI* c : all) {
+    if (ContainerOf(c) != nullptr) containers.push_back(c);
+  }
+  if (containers.empty()) return;
+  CControlUI* target = containers[gen.Below(static_cast<int>(containers.size()))];
+  constexpr int kNames = static_cast<int>(sizeof(testing_support::kFactoryNames) /
+                                          sizeof(testing_support::kFactoryNames[0]));
+  const wchar_t* name = testing_support::kFactoryNames[gen.Below(kNames)].name;
+  CControlUI* control = CControlFactory::GetInstance()->CreateControl(name);
+  if (control == nullptr) return;
+  control->SetName(L"made");
+  const int hide = gen.Below(4);
+  Trace("add-made", control, target);
+  // Hiding runs handlers (a focus lost) that may end the target or the window.
+  CControlWatchUI target_watch(target);
+  if (hide == 1) target->SetVisible(false);
+  if (hide == 2 && target->GetParent() != nullptr) target->GetParent()->SetVisible(false);
+  if (!target_watch.IsInWindow() || target->GetManager() != &manager) {
+    delete control;
+    return;
+  }
+  IContainerUI* box = ContainerOf(target);
+  Watch(control);
+  CControlWatchUI watch(control);
+  const unsigned acts = g_meddling.acts;
+  const int slot = gen.Below(box->GetCount() + 3) - 1;
+  const bool answer = gen.Chance(30) ? box->Add(control) : box->AddAt(control, slot);
+  if (CallerOwns(answer, target, target_watch, control, watch, acts)) delete control;
+  // A holder left with the freed control faults here: freed memory is poisoned.
+  const Meddling& m = g_meddling;
+  for (FuzzWindow* window : {m.main_window, m.spare_window}) {
+    const HWND hwnd = window == m.main_window ? m.main : m.spare;
+    if (window == nullptr || hwnd == nullptr || !IsWindow(hwnd)) continue;
+    for (CControlUI* c : AllControls(window->Manager())) c->GetClass();
+  }
 }
 
 void Mutate(Generator& gen, FuzzWindow& window) {
   CPaintManagerUI& manager = window.Manager();
   std::vector<CControlUI*> all = AllControls(manager);
+  if (gen.Chance(25)) {
+    AddMadeControl(gen, manager, all);
+    return;
+  }
   if (all.size() < 2) return;
   CControlUI* victim = all[1 + gen.Below(static_cast<int>(all.size()) - 1)];
   IContainerUI* parent = ContainerOf(victim->GetParent());
@@ -1304,11 +1418,11 @@ void LiveThrough(Generator& gen, const std::wstring& skin) {
   }
   HWND hwnd = window->GetHWND();
   ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+  g_meddling = Meddling{};
+  g_meddling.main = hwnd;
+  g_meddling.main_window = window;
   if (g_app_mode) {
-    g_meddling = Meddling{};
     g_meddling.gen = &gen;
-    g_meddling.main = hwnd;
-    g_meddling.main_window = window;
     g_meddling.spare_window = new FuzzWindow(L"<Window><VerticalLayout><HorizontalLayout/>"
                                              L"<VerticalLayout/></VerticalLayout></Window>");
     g_meddling.spare = g_meddling.spare_window->Create(nullptr, L"spare", WS_POPUP, 0, 420, 10, 200, 200);
@@ -1352,7 +1466,10 @@ void LiveThrough(Generator& gen, const std::wstring& skin) {
   }
   SetStage(6);
   if (IsWindow(hwnd)) DestroyWindow(hwnd);
-  if (!g_app_mode) delete window;
+  if (!g_app_mode) {
+    delete window;
+    g_meddling = Meddling{};
+  }
   if (g_app_mode) {
     if (g_meddling.spare != nullptr && IsWindow(g_meddling.spare)) DestroyWindow(g_meddling.spare);
     Pump(2);

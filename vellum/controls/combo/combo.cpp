@@ -176,10 +176,21 @@ bool CComboUI::Add(CControlUI* control) {
 }
 
 bool CComboUI::AddAt(CControlUI* control, int index) {
-  if (!CContainerUI::AddAt(control, index)) return false;
-  if (IListItemUI* row = AsRow(control)) {
+  // A place outside the rows is refused before the row is touched: it is given back as it came.
+  if (control == nullptr || index < 0 || index > GetCount()) return false;
+  // The row knows its combo and place before it joins, as with Add, so that its "init" handlers
+  // see them whichever call joins it; a row that did not join must not call this combo.
+  IListItemUI* row = AsRow(control);
+  if (row) {
     row->SetOwner(this);
     row->SetIndex(index);
+  }
+  CControlWatchUI row_watch(control);
+  if (!CContainerUI::AddAt(control, index)) {
+    if (row && row_watch.IsAlive() && row->GetOwner() == static_cast<IListOwnerUI*>(this)) {
+      row->SetOwner(nullptr);
+    }
+    return false;
   }
   RenumberRows(index + 1);
   if (cur_sel_ >= index) ++cur_sel_;

@@ -201,11 +201,22 @@ bool CListUI::AddAt(CControlUI* control, int index) {
     if (watch.IsAlive()) UpdateColumnCount();
     return added;
   }
-  if (!body_->AddAt(control, index)) return false;
+  // A place outside the rows is refused before the row is touched: it is given back as it came.
+  if (index < 0 || index > GetCount()) return false;
+  // The row knows its list and place before it joins, as with Add, so that its "init" handlers
+  // see them whichever call joins it. Those handlers may take it elsewhere or delete the list: a
+  // row that did not join must not call this list.
   IListItemUI* row = static_cast<IListItemUI*>(control->GetInterface(L"ListItem"));
   if (row) {
     row->SetOwner(this);
     row->SetIndex(index);
+  }
+  CControlWatchUI row_watch(control);
+  if (!body_->AddAt(control, index)) {
+    if (row && row_watch.IsAlive() && row->GetOwner() == static_cast<IListOwnerUI*>(this)) {
+      row->SetOwner(nullptr);
+    }
+    return false;
   }
   if (index <= static_cast<int>(row_cache_.size())) {
     TRowPlacement* placement = RowPlacementOf(control);

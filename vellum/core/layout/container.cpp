@@ -77,7 +77,9 @@ int CContainerUI::GetItemIndex(CControlUI* control) const {
 }
 
 bool CContainerUI::SetItemIndex(CControlUI* control, int index) {
-  const int current = GetItemIndex(control);
+  // This list's own place: a class whose lookup answers for other children (a list answers for
+  // its body's rows) would move the wrong entry.
+  const int current = control ? items_.Find(control) : -1;
   if (current < 0) return false;
   // The index is checked first: taking the child out and failing to put it back would drop a
   // child that is still attached to this container.
@@ -123,7 +125,10 @@ bool CContainerUI::HideInHiddenContainer(CControlUI* control) {
   CControlWatchUI self(this);
   CControlWatchUI child(control);
   control->SetInheritedVisible(false);
-  return self.IsAlive() && child.IsAlive() && GetItemIndex(control) >= 0;
+  // Looked up in this container's own list: a class whose lookup answers for other children (a
+  // list answers for its body's rows) would call its own new child absent, and the caller would
+  // delete a control that the window holds.
+  return self.IsAlive() && child.IsAlive() && items_.Find(control) >= 0;
 }
 
 bool CContainerUI::InitChild(CControlUI* control) {
