@@ -167,7 +167,9 @@ std::string Describe(const Case& c) {
 bool RunCase(Window& window, const Case& c) {
   CControlUI* control = Create(c.container->name);
   IContainerUI* box = AsContainer(control);
-  if (c.filled) EXPECT_TRUE(box->Add(Create(c.container->own_kind)));
+  if (c.filled) {
+    EXPECT_TRUE(box->Add(Create(c.container->own_kind)));
+  }
 
   CControlUI* root = nullptr;
   CControlUI* above = nullptr;
@@ -221,7 +223,9 @@ bool RunCase(Window& window, const Case& c) {
       bool listed = false;
       for (int i = 0; i < node->GetCountChild(); ++i) listed = listed || node->GetChildNode(i) == child;
       EXPECT_TRUE(listed) << "not among the node's child nodes";
-      if (node->GetTreeView() != nullptr) EXPECT_TRUE(Contains(tree, child)) << "not in the window's tree";
+      if (node->GetTreeView() != nullptr) {
+        EXPECT_TRUE(Contains(tree, child)) << "not in the window's tree";
+      }
     } else {
       EXPECT_TRUE(Contains(Walk(control), child)) << "not below the container";
       EXPECT_TRUE(Contains(tree, child)) << "not in the window's tree";
