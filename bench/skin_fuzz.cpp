@@ -1205,36 +1205,56 @@ bool Holds(CControlUI* target, CControlUI* control) {
   return std::find(below.begin(), below.end(), control) != below.end();
 }
 
-void ReportWrongAnswer(const char* what, CControlUI* target, CControlUI* control) {
-  Say("\nWRONG ANSWER: %ls %p %s the %ls %p\n", target->GetClass(), static_cast<void*>(target), what,
-      control->GetClass(), static_cast<void*>(control));
-  Say("  it has the parent %p and the window %p\n", static_cast<void*>(control->GetParent()),
-      static_cast<void*>(control->GetManager()));
+void ReportWrongAnswer(const char* what, const char* call, CControlUI* target, bool target_alive,
+                       CControlUI* control, bool control_alive) {
+  Say("\nWRONG ANSWER to %s: %ls %p %s the %ls %p\n", call, target_alive ? target->GetClass() : L"(deleted)",
+      static_cast<void*>(target), what, control_alive ? control->GetClass() : L"(deleted)",
+      static_cast<void*>(control));
+  if (control_alive) {
+    Say("  it has the parent %p and the window %p%s\n", static_cast<void*>(control->GetParent()),
+        static_cast<void*>(control->GetManager()), control->IsForgotten() ? ", forgotten (to be deleted)" : "");
+  }
+  CTreeNodeUI* node = target_alive ? CTreeNodeUI::FromControl(target) : nullptr;
+  CTreeNodeUI* child = control_alive ? CTreeNodeUI::FromControl(control) : nullptr;
+  if (node != nullptr) {
+    Say("  the node's view %p, its row %d, %d child nodes, parent %ls %p\n",
+        static_cast<void*>(node->GetTreeView()), node->GetNodeIndex(), node->GetCountChild(),
+        node->GetParent() ? node->GetParent()->GetClass() : L"-", static_cast<void*>(node->GetParent()));
+  }
+  if (child != nullptr) {
+    Say("  the child node's view %p, its row %d, %d child nodes, parent node %p\n",
+        static_cast<void*>(child->GetTreeView()), child->GetNodeIndex(), child->GetCountChild(),
+        static_cast<void*>(child->GetParentNode()));
+  }
   ReportSkin("WRONG ANSWER");
   KeepFailedSkin();
   ExitProcess(6);
 }
 
 // An answer of Add or AddAt is the truth: true, and the target holds the control; false, and nothing
-// holds it (no parent, no window, in no window's tree), so the caller owns it and deletes it. A call
-// in which a handler acted may have ended elsewhere (an init handler took the control away, kept it
-// or deleted it): the control is then the caller's only while nothing holds it. Returns whether the
-// caller owns the control.
-bool CallerOwns(bool answer, CControlUI* target, const CControlWatchUI& target_watch, CControlUI* control,
-                const CControlWatchUI& watch, unsigned acts_before) {
+// holds it (no parent, in no window's tree, and no other window than it came with: a tree built for a
+// window knows the window before it joins), so the caller owns it and deletes it. A call in which a
+// handler acted may have ended elsewhere (an init handler took the control away, kept it or deleted
+// it): the control is then the caller's only while nothing holds it. Returns whether the caller owns
+// the control.
+bool CallerOwns(bool answer, const char* call, CControlUI* target, const CControlWatchUI& target_watch,
+                CControlUI* control, const CControlWatchUI& watch, unsigned acts_before,
+                CPaintManagerUI* came_with) {
   const std::vector<CControlUI*>& kept = g_meddling.kept;
   if (g_meddling.acts != acts_before) {
     if (answer || !watch.IsAlive()) return false;
     return control->GetParent() == nullptr && std::find(kept.begin(), kept.end(), control) == kept.end();
   }
+  const bool target_alive = target_watch.IsAlive();
+  const bool alive = watch.IsAlive();
   if (answer) {
-    if (!target_watch.IsAlive() || !watch.IsAlive()) ReportWrongAnswer("took and lost", target, control);
-    if (!Holds(target, control)) ReportWrongAnswer("said it took but does not hold", target, control);
+    if (!target_alive || !alive) ReportWrongAnswer("took and lost", call, target, target_alive, control, alive);
+    if (!Holds(target, control)) ReportWrongAnswer("said it took but does not hold", call, target, true, control, true);
     return false;
   }
-  if (!watch.IsAlive()) ReportWrongAnswer("refused and deleted", target, control);
-  if (control->GetParent() != nullptr || control->GetManager() != nullptr || InAnyWindow(control)) {
-    ReportWrongAnswer("refused but keeps", target, control);
+  if (!alive) ReportWrongAnswer("refused and deleted", call, target, target_alive, control, false);
+  if (control->GetParent() != nullptr || control->GetManager() != came_with || InAnyWindow(control)) {
+    ReportWrongAnswer("refused but keeps", call, target, target_alive, control, true);
   }
   return true;
 }
@@ -1242,15 +1262,20 @@ bool CallerOwns(bool answer, CControlUI* target, const CControlWatchUI& target_w
 // Adds the control at index, else at the end; a control that joins nowhere is deleted. Its init
 // handlers (and those of its subtree) run as it joins: they may delete it or the target, take it
 // elsewhere, or keep it for the application; each is looked at again before it is touched.
-void JoinOrDelete(IContainerUI* target, CControlUI* control, int index) {
+void JoinOrDelete(IContainerUI* target, CControlUI* control, int index, const char* source) {
   CControlWatchUI watch(control);
   auto* target_control = dynamic_cast<CControlUI*>(target);
   CControlWatchUI target_watch(target_control);
+  const std::string call = std::string(source) + "'s AddAt(" + std::to_string(index) + ")";
+  const std::string fallback = std::string(source) + "'s Add";
+  CPaintManagerUI* const came_with = control->GetManager();
   unsigned acts = g_meddling.acts;
-  if (!CallerOwns(target->AddAt(control, index), target_control, target_watch, control, watch, acts)) return;
+  const bool answer = target->AddAt(control, index);
+  if (!CallerOwns(answer, call.c_str(), target_control, target_watch, control, watch, acts, came_with)) return;
   if (target_watch.IsAlive()) {
     acts = g_meddling.acts;
-    if (!CallerOwns(target->Add(control), target_control, target_watch, control, watch, acts)) return;
+    const bool added = target->Add(control);
+    if (!CallerOwns(added, fallback.c_str(), target_control, target_watch, control, watch, acts, came_with)) return;
   }
   delete control;
 }
@@ -1286,8 +1311,12 @@ void AddMadeControl(Generator& gen, CPaintManagerUI& manager, const std::vector<
   CControlWatchUI watch(control);
   const unsigned acts = g_meddling.acts;
   const int slot = gen.Below(box->GetCount() + 3) - 1;
-  const bool answer = gen.Chance(30) ? box->Add(control) : box->AddAt(control, slot);
-  if (CallerOwns(answer, target, target_watch, control, watch, acts)) delete control;
+  const bool add = gen.Chance(30);
+  const std::string call = add ? std::string("Add") : "AddAt(" + std::to_string(slot) + ")";
+  const char* hidden = hide == 1 ? " of a hidden target" : hide == 2 ? " under a hidden parent" : "";
+  const std::string what = "a made control's " + call + hidden;
+  const bool answer = add ? box->Add(control) : box->AddAt(control, slot);
+  if (CallerOwns(answer, what.c_str(), target, target_watch, control, watch, acts, nullptr)) delete control;
   // A holder left with the freed control faults here: freed memory is poisoned.
   const Meddling& m = g_meddling;
   for (FuzzWindow* window : {m.main_window, m.spare_window}) {
@@ -1348,7 +1377,7 @@ void Mutate(Generator& gen, FuzzWindow& window) {
         return;
       }
       Trace("move", victim, dynamic_cast<CControlUI*>(target));
-      JoinOrDelete(target, victim, slot);
+      JoinOrDelete(target, victim, slot, "a move");
       break;
     }
     default: {  // a new control built from a small skin of its own
@@ -1368,7 +1397,7 @@ void Mutate(Generator& gen, FuzzWindow& window) {
       if (Tracing()) std::printf("    from %s\n", part.c_str());
       // Watched before it joins: its controls' init handlers run as it does.
       if (added != nullptr) WatchAll(SubtreeOf(added));
-      if (added != nullptr) JoinOrDelete(parent, added, gen.Below(parent->GetCount() + 1));
+      if (added != nullptr) JoinOrDelete(parent, added, gen.Below(parent->GetCount() + 1), "a built control");
       break;
     }
   }
