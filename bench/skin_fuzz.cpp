@@ -1212,7 +1212,8 @@ void ReportWrongAnswer(const char* what, const char* call, CControlUI* target, b
       static_cast<void*>(control));
   if (control_alive) {
     Say("  it has the parent %p and the window %p%s\n", static_cast<void*>(control->GetParent()),
-        static_cast<void*>(control->GetManager()), control->IsForgotten() ? ", forgotten (to be deleted)" : "");
+        static_cast<void*>(control->GetManager()),
+        control->IsForgotten() ? ", forgotten (to be deleted)" : "");
   }
   CTreeNodeUI* node = target_alive ? CTreeNodeUI::FromControl(target) : nullptr;
   CTreeNodeUI* child = control_alive ? CTreeNodeUI::FromControl(control) : nullptr;
@@ -1248,8 +1249,12 @@ bool CallerOwns(bool answer, const char* call, CControlUI* target, const CContro
   const bool target_alive = target_watch.IsAlive();
   const bool alive = watch.IsAlive();
   if (answer) {
-    if (!target_alive || !alive) ReportWrongAnswer("took and lost", call, target, target_alive, control, alive);
-    if (!Holds(target, control)) ReportWrongAnswer("said it took but does not hold", call, target, true, control, true);
+    if (!target_alive || !alive) {
+      ReportWrongAnswer("took and lost", call, target, target_alive, control, alive);
+    }
+    if (!Holds(target, control)) {
+      ReportWrongAnswer("said it took but does not hold", call, target, true, control, true);
+    }
     return false;
   }
   if (!alive) ReportWrongAnswer("refused and deleted", call, target, target_alive, control, false);
@@ -1271,11 +1276,15 @@ void JoinOrDelete(IContainerUI* target, CControlUI* control, int index, const ch
   CPaintManagerUI* const came_with = control->GetManager();
   unsigned acts = g_meddling.acts;
   const bool answer = target->AddAt(control, index);
-  if (!CallerOwns(answer, call.c_str(), target_control, target_watch, control, watch, acts, came_with)) return;
+  if (!CallerOwns(answer, call.c_str(), target_control, target_watch, control, watch, acts, came_with)) {
+    return;
+  }
   if (target_watch.IsAlive()) {
     acts = g_meddling.acts;
     const bool added = target->Add(control);
-    if (!CallerOwns(added, fallback.c_str(), target_control, target_watch, control, watch, acts, came_with)) return;
+    if (!CallerOwns(added, fallback.c_str(), target_control, target_watch, control, watch, acts, came_with)) {
+      return;
+    }
   }
   delete control;
 }

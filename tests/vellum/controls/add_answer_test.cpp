@@ -78,7 +78,8 @@ const char* NameOf(Call call) {
   return kNames[static_cast<int>(call)];
 }
 const char* NameOf(Place place) {
-  static const char* const kNames[] = {"in no window yet", "the root", "inside a layout", "a row of its owner"};
+  static const char* const kNames[] = {"in no window yet", "the root", "inside a layout",
+                                       "a row of its owner"};
   return kNames[static_cast<int>(place)];
 }
 const char* NameOf(Shown shown) {
@@ -217,11 +218,13 @@ bool RunCase(Window& window, const Case& c) {
   const std::vector<CControlUI*> tree = Walk(manager.GetRoot());
   CTreeNodeUI* node = CTreeNodeUI::FromControl(control);
   const bool child_node = node != nullptr && CTreeNodeUI::FromControl(child) != nullptr;
+  bool listed = false;
+  for (int i = 0; node != nullptr && i < node->GetCountChild(); ++i) {
+    listed = listed || node->GetChildNode(i) == child;
+  }
   if (answer) {
     // A tree node keeps its child nodes in a list of its own; in a view they are rows of the view.
     if (child_node) {
-      bool listed = false;
-      for (int i = 0; i < node->GetCountChild(); ++i) listed = listed || node->GetChildNode(i) == child;
       EXPECT_TRUE(listed) << "not among the node's child nodes";
       if (node->GetTreeView() != nullptr) {
         EXPECT_TRUE(Contains(tree, child)) << "not in the window's tree";
@@ -245,8 +248,9 @@ bool RunCase(Window& window, const Case& c) {
     auto* row = static_cast<IListItemUI*>(child->GetInterface(L"ListItem"));
     const bool owned = row != nullptr && row->GetOwner() != nullptr;
     EXPECT_FALSE(owned) << "refused, yet a list owns it";
+    EXPECT_FALSE(listed) << "refused, yet among the node's child nodes";
     const bool free = !held && child->GetParent() == nullptr && child->GetManager() == nullptr &&
-                      manager.FindControl(L"probe") == nullptr && !grouped && !owned;
+                      manager.FindControl(L"probe") == nullptr && !grouped && !owned && !listed;
     // Deleted only when nothing is seen to hold it, so that one wrong answer does not end the run
     // for every case after it; a holder that the checks above do not see faults on its next touch.
     if (free) {
