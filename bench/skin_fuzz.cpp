@@ -25,7 +25,8 @@
 // Heap figures come from walking every heap of the process (the C runtime's included, with the freed
 // blocks held back poisoned, see Free); GDI and USER object counts from GetGuiResources, which Wine
 // always answers with 0. SKIN_FUZZ_TRACE=1 prints each mutation, and with the figures the block
-// sizes and the program's callers whose live blocks grew.
+// sizes and the program's callers whose live blocks grew. A step that makes no progress for 15 s is
+// a hang; SKIN_FUZZ_HANG_MS=<ms> sets another limit, to tell a slow step from one that never ends.
 
 #include <windows.h>
 
@@ -1582,7 +1583,10 @@ int main(int argc, char** argv) {
   const DWORD seconds = argc > 1 ? static_cast<DWORD>(std::strtoul(argv[1], nullptr, 10)) : 60;
   const uint32_t seed = argc > 2 ? static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10)) : 1;
   long index = argc > 3 ? std::strtol(argv[3], nullptr, 10) : 0;
-  const DWORD hang_limit = 15000;
+  char hang_text[16] = {};
+  const DWORD hang_limit = GetEnvironmentVariableA("SKIN_FUZZ_HANG_MS", hang_text, sizeof hang_text) > 0
+                               ? static_cast<DWORD>(std::strtoul(hang_text, nullptr, 10))
+                               : 15000;
   if (argc > 4 && !replay) {
     std::string list = argv[4];
     for (size_t start = 0; start <= list.size();) {
