@@ -1085,13 +1085,21 @@ void CheckTree(CPaintManagerUI* manager, const std::vector<CControlUI*>& control
   }
 }
 
-void CheckTrees() {
-  // A window deletes itself as it is destroyed: it is reached only while its handle is a window.
+// The skin's windows that still live. In the application mode a window deletes itself as it is
+// destroyed: it is reached only while its handle is a window.
+std::vector<FuzzWindow*> LiveWindows() {
   const Meddling& m = g_meddling;
+  std::vector<FuzzWindow*> live;
   const std::pair<HWND, FuzzWindow*> windows[] = {{m.main, m.main_window}, {m.spare, m.spare_window}};
   for (const auto& [hwnd, window] : windows) {
-    if (hwnd != nullptr && IsWindow(hwnd)) CheckTree(&window->Manager(), AllControls(window->Manager()));
+    if (hwnd != nullptr && window != nullptr && IsWindow(hwnd)) live.push_back(window);
   }
+  return live;
+}
+
+void CheckTrees() {
+  const Meddling& m = g_meddling;
+  for (FuzzWindow* window : LiveWindows()) CheckTree(&window->Manager(), AllControls(window->Manager()));
   for (CControlUI* kept : m.kept) {
     if (kept->GetParent() == nullptr) CheckTree(nullptr, SubtreeOf(kept));
   }
@@ -1181,10 +1189,7 @@ void Meddle(CControlUI* sender, int odds, bool may_end_window) {
 }
 
 bool InAnyWindow(CControlUI* control) {
-  const Meddling& m = g_meddling;
-  const std::pair<HWND, FuzzWindow*> windows[] = {{m.main, m.main_window}, {m.spare, m.spare_window}};
-  for (const auto& [hwnd, window] : windows) {
-    if (hwnd == nullptr || !IsWindow(hwnd) || window == nullptr) continue;
+  for (FuzzWindow* window : LiveWindows()) {
     const std::vector<CControlUI*> all = AllControls(window->Manager());
     if (std::find(all.begin(), all.end(), control) != all.end()) return true;
   }
@@ -1328,10 +1333,7 @@ void AddMadeControl(Generator& gen, CPaintManagerUI& manager, const std::vector<
   const bool answer = add ? box->Add(control) : box->AddAt(control, slot);
   if (CallerOwns(answer, what.c_str(), target, target_watch, control, watch, acts, nullptr)) delete control;
   // A holder left with the freed control faults here: freed memory is poisoned.
-  const Meddling& m = g_meddling;
-  for (FuzzWindow* window : {m.main_window, m.spare_window}) {
-    const HWND hwnd = window == m.main_window ? m.main : m.spare;
-    if (window == nullptr || hwnd == nullptr || !IsWindow(hwnd)) continue;
+  for (FuzzWindow* window : LiveWindows()) {
     for (CControlUI* c : AllControls(window->Manager())) c->GetClass();
   }
 }

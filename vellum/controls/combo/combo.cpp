@@ -1,6 +1,7 @@
 #include "vellum/controls/combo/combo.h"
 
 #include "vellum/controls/combo/combo_wnd.h"
+#include "vellum/controls/list/list_row_join.h"
 #include "vellum/core/base/ui_events.h"
 #include "vellum/core/manager/paint_manager.h"
 #include "vellum/core/markup/control_attribute_values.h"
@@ -157,39 +158,16 @@ void CComboUI::RenumberRows(int first) {
 }
 
 bool CComboUI::Add(CControlUI* control) {
-  IListItemUI* row = AsRow(control);
-  if (row) {
-    row->SetOwner(this);
-    row->SetIndex(GetCount());
-  }
-  // The row's "init" handlers may take it elsewhere or delete the combo: a row that did not join
-  // must not call this combo.
-  CControlWatchUI row_watch(control);
-  if (!CContainerUI::Add(control)) {
-    if (row && row_watch.IsAlive() && row->GetOwner() == static_cast<IListOwnerUI*>(this)) {
-      row->SetOwner(nullptr);
-    }
-    return false;
-  }
+  // The row's "init" handlers may take it elsewhere or delete the combo.
+  if (!JoinListRow(this, control, GetCount(), [&] { return CContainerUI::Add(control); })) return false;
   if (drop_down_) drop_down_->JoinRow(control, GetCount() - 1);
   return true;
 }
 
 bool CComboUI::AddAt(CControlUI* control, int index) {
-  // A place outside the rows is refused before the row is touched: it is given back as it came.
-  if (control == nullptr || index < 0 || index > GetCount()) return false;
-  // The row knows its combo and place before it joins, as with Add, so that its "init" handlers
-  // see them whichever call joins it; a row that did not join must not call this combo.
-  IListItemUI* row = AsRow(control);
-  if (row) {
-    row->SetOwner(this);
-    row->SetIndex(index);
-  }
-  CControlWatchUI row_watch(control);
-  if (!CContainerUI::AddAt(control, index)) {
-    if (row && row_watch.IsAlive() && row->GetOwner() == static_cast<IListOwnerUI*>(this)) {
-      row->SetOwner(nullptr);
-    }
+  // A place outside the rows is refused before the row is touched.
+  if (index < 0 || index > GetCount()) return false;
+  if (!JoinListRow(this, control, index, [&] { return CContainerUI::AddAt(control, index); })) {
     return false;
   }
   RenumberRows(index + 1);

@@ -4,6 +4,7 @@
 
 #include "vellum/controls/list/list_body.h"
 #include "vellum/controls/list/list_header.h"
+#include "vellum/controls/list/list_row_join.h"
 #include "vellum/controls/list/list_row_placement.h"
 #include "vellum/core/base/ui_events.h"
 #include "vellum/core/base_controls/scroll_bar.h"
@@ -167,17 +168,8 @@ bool CListUI::Add(CControlUI* control) {
     return added;
   }
   if (IListItemUI* row = static_cast<IListItemUI*>(control->GetInterface(L"ListItem"))) {
-    row->SetOwner(this);
-    row->SetIndex(GetCount());
-    // The row's "init" handlers may take it elsewhere or delete the list: a row that did not join
-    // must not call this list.
-    CControlWatchUI row_watch(control);
-    if (!body_->Add(control)) {
-      if (row_watch.IsAlive() && row->GetOwner() == static_cast<IListOwnerUI*>(this)) {
-        row->SetOwner(nullptr);
-      }
-      return false;
-    }
+    // The row's "init" handlers may take it elsewhere or delete the list.
+    if (!JoinListRow(this, control, GetCount(), [&] { return body_->Add(control); })) return false;
     TRowPlacement* placement = nullptr;
     if (static_cast<int>(row_cache_.size()) == GetCount() - 1) {
       placement = RowPlacementOf(control);
@@ -201,23 +193,10 @@ bool CListUI::AddAt(CControlUI* control, int index) {
     if (watch.IsAlive()) UpdateColumnCount();
     return added;
   }
-  // A place outside the rows is refused before the row is touched: it is given back as it came.
+  // A place outside the rows is refused before the row is touched.
   if (index < 0 || index > GetCount()) return false;
-  // The row knows its list and place before it joins, as with Add, so that its "init" handlers
-  // see them whichever call joins it. Those handlers may take it elsewhere or delete the list: a
-  // row that did not join must not call this list.
+  if (!JoinListRow(this, control, index, [&] { return body_->AddAt(control, index); })) return false;
   IListItemUI* row = static_cast<IListItemUI*>(control->GetInterface(L"ListItem"));
-  if (row) {
-    row->SetOwner(this);
-    row->SetIndex(index);
-  }
-  CControlWatchUI row_watch(control);
-  if (!body_->AddAt(control, index)) {
-    if (row && row_watch.IsAlive() && row->GetOwner() == static_cast<IListOwnerUI*>(this)) {
-      row->SetOwner(nullptr);
-    }
-    return false;
-  }
   if (index <= static_cast<int>(row_cache_.size())) {
     TRowPlacement* placement = RowPlacementOf(control);
     if (placement) placement->body = body_;

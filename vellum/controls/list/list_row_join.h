@@ -1,0 +1,30 @@
+#pragma once
+
+// How a list or a combo takes a row in, whichever call adds it: the row knows its owner and place
+// before it joins, so that its "init" handlers see them; a row that did not join (refused, or taken
+// elsewhere by those handlers) lets go of the owner again, for it must not call an owner it is not
+// in, and a refused control goes back to the caller as it came.
+
+#include "vellum/controls/list/list_interfaces.h"
+#include "vellum/core/manager/control.h"
+
+namespace Vellum {
+
+// Owner is the list or combo (a control that is also the rows' IListOwnerUI); join puts the
+// control in and answers whether it joined. A control that is no row joins as it is.
+template <typename Owner, typename Join>
+bool JoinListRow(Owner* owner, CControlUI* control, int index, Join join) {
+  auto* row = control ? static_cast<IListItemUI*>(control->GetInterface(L"ListItem")) : nullptr;
+  if (row != nullptr) {
+    row->SetOwner(owner);
+    row->SetIndex(index);
+  }
+  CControlWatchUI watch(control);
+  if (join()) return true;
+  if (row != nullptr && watch.IsAlive() && row->GetOwner() == static_cast<IListOwnerUI*>(owner)) {
+    row->SetOwner(nullptr);
+  }
+  return false;
+}
+
+}  // namespace Vellum
