@@ -1935,8 +1935,13 @@ class DeleteOnKillFocus {
 TEST_F(InOneWindow, AFieldDeletedAsTheWindowSizeMovesItsFocusHandlesTheSizeNoFurther) {
   auto* field = Place(root, new Poisoned<CHotKeyUI>(), 30);
   Paint(hwnd);
-  field->SetFocus();
-  PumpFor(20);
+  // The window system may still be settling the window's activation and take the focus back
+  // once, closing the native window on its kill focus: the focus is given again until it holds.
+  for (int attempt = 0; attempt < 5 && field->GetNativeWindow() == nullptr; ++attempt) {
+    window->GetPaintManager().SetFocus(nullptr);
+    field->SetFocus();
+    PumpFor(50);
+  }
   ASSERT_NE(field->GetNativeWindow(), nullptr);
   DeleteOnKillFocus deleter(root, field);
   field->OnEvent += CDelegate<DeleteOnKillFocus>(&deleter, &DeleteOnKillFocus::OnEvent);
