@@ -159,7 +159,10 @@ void CComboUI::RenumberRows(int first) {
 
 bool CComboUI::Add(CControlUI* control) {
   // The row's "init" handlers may take it elsewhere or delete the combo.
-  if (!JoinListRow(this, control, GetCount(), [&] { return CContainerUI::Add(control); })) return false;
+  if (!JoinListRow(this, control, AsRow(control), GetCount(),
+                   [&] { return CContainerUI::Add(control); })) {
+    return false;
+  }
   if (drop_down_) drop_down_->JoinRow(control, GetCount() - 1);
   return true;
 }
@@ -167,7 +170,8 @@ bool CComboUI::Add(CControlUI* control) {
 bool CComboUI::AddAt(CControlUI* control, int index) {
   // A place outside the rows is refused before the row is touched.
   if (index < 0 || index > GetCount()) return false;
-  if (!JoinListRow(this, control, index, [&] { return CContainerUI::AddAt(control, index); })) {
+  if (!JoinListRow(this, control, AsRow(control), index,
+                   [&] { return CContainerUI::AddAt(control, index); })) {
     return false;
   }
   RenumberRows(index + 1);

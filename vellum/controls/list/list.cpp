@@ -169,7 +169,9 @@ bool CListUI::Add(CControlUI* control) {
   }
   if (IListItemUI* row = static_cast<IListItemUI*>(control->GetInterface(L"ListItem"))) {
     // The row's "init" handlers may take it elsewhere or delete the list.
-    if (!JoinListRow(this, control, GetCount(), [&] { return body_->Add(control); })) return false;
+    if (!JoinListRow(this, control, row, GetCount(), [&] { return body_->Add(control); })) {
+      return false;
+    }
     TRowPlacement* placement = nullptr;
     if (static_cast<int>(row_cache_.size()) == GetCount() - 1) {
       placement = RowPlacementOf(control);
@@ -195,8 +197,10 @@ bool CListUI::AddAt(CControlUI* control, int index) {
   }
   // A place outside the rows is refused before the row is touched.
   if (index < 0 || index > GetCount()) return false;
-  if (!JoinListRow(this, control, index, [&] { return body_->AddAt(control, index); })) return false;
   IListItemUI* row = static_cast<IListItemUI*>(control->GetInterface(L"ListItem"));
+  if (!JoinListRow(this, control, row, index, [&] { return body_->AddAt(control, index); })) {
+    return false;
+  }
   if (index <= static_cast<int>(row_cache_.size())) {
     TRowPlacement* placement = RowPlacementOf(control);
     if (placement) placement->body = body_;

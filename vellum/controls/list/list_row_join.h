@@ -10,11 +10,11 @@
 
 namespace Vellum {
 
-// Owner is the list or combo (a control that is also the rows' IListOwnerUI); join puts the
-// control in and answers whether it joined. A control that is no row joins as it is.
+// Owner is the list or combo (a control that is also the rows' IListOwnerUI); row is the control's
+// row interface, null for a control that is no row, which joins as it is; join puts the control in
+// and answers whether it joined.
 template <typename Owner, typename Join>
-bool JoinListRow(Owner* owner, CControlUI* control, int index, Join join) {
-  auto* row = control ? static_cast<IListItemUI*>(control->GetInterface(L"ListItem")) : nullptr;
+bool JoinListRow(Owner* owner, CControlUI* control, IListItemUI* row, int index, Join join) {
   if (row != nullptr) {
     row->SetOwner(owner);
     row->SetIndex(index);
