@@ -1297,7 +1297,7 @@ void JoinOrDelete(IContainerUI* target, CControlUI* control, int index, const ch
 
 // A control of any class the factory makes, added with Add or AddAt (at -1 .. count + 1) to any
 // container of the window, shown or hidden (itself or its parent hidden first); a refused control is
-// deleted at once, and every tree is walked afterwards.
+// deleted at once, and the caller walks every tree afterwards.
 void AddMadeControl(Generator& gen, CPaintManagerUI& manager, const std::vector<CControlUI*>& all) {
   std::vector<CControlUI*> containers;
   for (CControlUI* c : all) {
@@ -1332,10 +1332,6 @@ void AddMadeControl(Generator& gen, CPaintManagerUI& manager, const std::vector<
   const std::string what = "a made control's " + call + hidden;
   const bool answer = add ? box->Add(control) : box->AddAt(control, slot);
   if (CallerOwns(answer, what.c_str(), target, target_watch, control, watch, acts, nullptr)) delete control;
-  // A holder left with the freed control faults here: freed memory is poisoned.
-  for (FuzzWindow* window : LiveWindows()) {
-    for (CControlUI* c : AllControls(window->Manager())) c->GetClass();
-  }
 }
 
 void Mutate(Generator& gen, FuzzWindow& window) {
@@ -1498,7 +1494,8 @@ void LiveThrough(Generator& gen, const std::wstring& skin) {
     SetStage(5);
     for (int i = 0; i < 4 && IsWindow(hwnd); ++i) {
       Mutate(gen, *window);
-      if (g_app_mode) CheckTrees();
+      // A holder left with a control the mutation deleted faults here: freed memory is poisoned.
+      CheckTrees();
     }
     if (!IsWindow(hwnd)) break;
     UpdateWindow(hwnd);
