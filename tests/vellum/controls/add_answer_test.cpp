@@ -126,6 +126,9 @@ bool Contains(const std::vector<CControlUI*>& controls, CControlUI* control) {
 class Window {
  public:
   Window() : window_(false, 320, 240) {
+    // Parked off the window: a pointer resting on a menu item with sub-items opens its sub-menu,
+    // which borrows them into its own window, and that is not what the cases ask about.
+    ::SetCursorPos(5, 5);
     window_.manager().AttachRootControl(new CVerticalLayoutUI());
     window_.ShowAndPaint();
   }

@@ -26,6 +26,9 @@ class IContainerUI {
   virtual int GetItemIndex(CControlUI* control) const = 0;
   virtual bool SetItemIndex(CControlUI* control, int index) = 0;
   virtual int GetCount() const = 0;
+  // True when the control is now this container's child. False when it is not: nothing of the window
+  // holds it then and the caller owns it again, unless the control's own "init" handlers took it
+  // elsewhere or deleted it during the call.
   virtual bool Add(CControlUI* control) = 0;
   virtual bool AddAt(CControlUI* control, int index) = 0;
   virtual bool Remove(CControlUI* control) = 0;
