@@ -54,8 +54,13 @@ class RawInputWindow {
     SetTimer(hwnd_, kRestoreTimer, 100, nullptr);
     // Raw input reaches even a sink only while some thread owns the foreground, and an earlier test
     // may have left none: a small window of the test's own takes it, the sink itself stays hidden.
-    front_ = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 8, 8, nullptr,
-                             nullptr, wc.hInstance, nullptr);
+    // It opens beside the pointer, not under it: a window appearing under the pointer makes Wine
+    // send a mouse packet without movement, which the detector would take as the first sample.
+    POINT pointer = {};
+    GetCursorPos(&pointer);
+    const int corner = pointer.x < 8 && pointer.y < 8 ? 16 : 0;
+    front_ = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP | WS_VISIBLE, corner, corner,
+                             8, 8, nullptr, nullptr, wc.hInstance, nullptr);
     if (front_ != nullptr) SetForegroundWindow(front_);
     manager = std::make_unique<CursorManager>(CursorManager::Settings{3, 200}, ReportMouseShaked, system,
                                               [this] { return clock_ms * 1000000; });
