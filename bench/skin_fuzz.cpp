@@ -1,9 +1,9 @@
 // Seeded skin fuzzing: random skins of every registered control class with hostile attribute values,
-// each loaded into a framework window, laid out at several sizes and DPI scales, painted, given
-// random input and having random controls removed, moved and added through the public container
-// calls, and controls of every class the factory makes added to random containers, shown and hidden
-// (a refused control is deleted at once, and the trees walked). One process runs skins until the
-// time budget is spent.
+// each loaded into a framework window, laid out at several sizes and DPI scales, painted (as the
+// window paints itself, into a memory DC and into a bitmap), given random input and having random
+// controls removed, moved and added through the public container calls, and controls of every class
+// the factory makes added to random containers, shown and hidden (a refused control is deleted at
+// once, and the trees walked). One process runs skins until the time budget is spent.
 //
 //   skin_fuzz.exe [--app] [seconds=60] [seed=1] [first-index=0] [excluded,element,names]
 //   skin_fuzz.exe [--app] --replay <skin.xml in the program's folder> [runs=20]
@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "tests/vellum/support/factory_names.h"
+#include "tests/vellum/support/image_fixtures.h"
 #include "vellum/controls/tree/tree_node.h"
 #include "vellum/core/base/ui_delegate.h"
 #include "vellum/core/base_controls/scroll_bar.h"
@@ -51,6 +52,7 @@
 #include "vellum/core/manager/paint_manager.h"
 #include "vellum/core/markup/control_factory.h"
 #include "vellum/core/markup/dialog_builder.h"
+#include "vellum/core/render/render_engine.h"
 #include "vellum/core/window/window_impl_base.h"
 
 // ---- Where the C++ heap goes: every operator new of this program, with the code that asked -------------
@@ -350,7 +352,8 @@ class Generator {
     static const char* const kHostile[] = {
         "0",          "-1",          "1",         "2147483647", "-2147483648", "4294967295",
         "99999999999", "1048576",    "-1048576",  "65535",      "0x7fffffff",  "010",
-        "abc",        "",            " 12",       "1e9",        "-0",          "32768"};
+        "abc",        "",            " 12",       "1e9",        "-0",          "32768",
+        "16777216",   "1073741824",  "1234567890123456789012345678901234567890"};
     if (Chance(50)) return std::to_string(Below(400) - 20);
     return kHostile[Below(sizeof(kHostile) / sizeof(kHostile[0]))];
   }
@@ -375,8 +378,9 @@ class Generator {
     return text;
   }
   std::string Image() {
-    static const char* const kFiles[] = {"missing.png", "", "sub/none.bmp", "..\\..\\x.png",
-                                         "img/none.gif"};
+    // Two real images (written at start), so that nine-grid parts reach the drawing calls.
+    static const char* const kFiles[] = {"missing.png",  "", "sub/none.bmp", "..\\..\\x.png",
+                                         "img/none.gif", "fz_grid.png", "fz_glass.png"};
     std::string file = kFiles[Below(sizeof(kFiles) / sizeof(kFiles[0]))];
     if (Chance(40)) return file;
     std::string text = "file='" + file + "'";
@@ -1442,6 +1446,24 @@ void Input(Generator& gen, HWND hwnd) {
   SendMessageW(hwnd, WM_MOUSELEAVE, 0, 0);
 }
 
+// The window painted as printing and snapshots paint it: into a memory DC (WM_PRINTCLIENT) and into
+// a bitmap of the framework's own, besides the window's own paint.
+void PaintIntoMemory(HWND hwnd, CPaintManagerUI& manager) {
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP surface = CreateCompatibleBitmap(screen, std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1));
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(memory, surface);
+  SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+  SelectObject(memory, old);
+  DeleteObject(surface);
+  DeleteDC(memory);
+  if (!IsWindow(hwnd)) return;
+  if (HBITMAP bitmap = CRenderUI::RenderWindowToBitmap(&manager, client)) DeleteObject(bitmap);
+}
+
 // One skin's life in a window: laid out at several sizes and scales, painted, given input and having
 // controls removed, moved and added. `skin` is the skin's text, or a file of the resource folder.
 void LiveThrough(Generator& gen, const std::wstring& skin) {
@@ -1486,6 +1508,8 @@ void LiveThrough(Generator& gen, const std::wstring& skin) {
     UpdateWindow(hwnd);
     Pump(5);
     if (g_app_mode) CheckTrees();
+    if (!IsWindow(hwnd)) break;
+    PaintIntoMemory(hwnd, window->Manager());
     if (!IsWindow(hwnd)) break;
     SetStage(4);
     Input(gen, hwnd);
@@ -1608,6 +1632,12 @@ int main(int argc, char** argv) {
   // Skins name their includes and child layouts relative to the resource folder: the skin files are
   // written there too.
   SetCurrentDirectoryW(CPaintManagerUI::GetResourcePath().GetData());
+  // The real images that skins may name: an opaque one, drawn by stretching, and a translucent one,
+  // drawn by blending, each large enough for a nine-grid.
+  WriteText("fz_grid.png", testing_support::EncodePng(8, 8, std::vector<testing_support::Rgba>(
+                                                                64, {0x30, 0x60, 0x90, 0xFF})));
+  WriteText("fz_glass.png", testing_support::EncodePng(8, 8, std::vector<testing_support::Rgba>(
+                                                                 64, {0xC0, 0x40, 0x20, 0x80})));
   CreateThread(nullptr, 0, Watchdog, reinterpret_cast<LPVOID>(static_cast<uintptr_t>(hang_limit)), 0,
                nullptr);
   if (replay) return Replay(argv[2], argc > 3 ? std::atoi(argv[3]) : 20);

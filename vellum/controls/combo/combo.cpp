@@ -522,7 +522,7 @@ void CComboUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   } else if (is(L"dropbox")) {
     drop_box_attributes_ = value;
   } else if (is(L"dropboxsize")) {
-    drop_box_size_ = ParseAttributeSize(value);
+    drop_box_size_ = ParseAttributeSizeIn(value, -kMaxControlExtent, kMaxControlExtent);
   } else if (is(L"dropboxinset")) {
     drop_box_inset_ = ParseAttributeRectIn(value, -kMaxPaddingExtent, kMaxPaddingExtent);
   } else if (is(L"itemfont")) {

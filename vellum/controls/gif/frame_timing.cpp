@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "vellum/core/base/ui_bounds.h"
+
 namespace Vellum {
 
 std::vector<UINT> ReadFrameDelays(const void* value, size_t length) {
@@ -25,7 +27,10 @@ UINT NextFrame(UINT current, UINT count) { return count == 0 ? 0 : (current + 1)
 
 SequenceFrameStep StepSequenceFrame(int current, int total, int width, int height) {
   if (current >= total) return {1, RECT{0, 0, width, height}};
-  return {current + 1, RECT{current * width, 0, (current + 1) * width, height}};
+  // Far along a long sheet the frame lies past any image: held there rather than wrapped around.
+  const long long left = static_cast<long long>(current) * width;
+  return {current + 1, RECT{Bounded(left, kMaxPositionExtent), 0,
+                            Bounded(left + width, kMaxPositionExtent), height}};
 }
 
 }  // namespace Vellum

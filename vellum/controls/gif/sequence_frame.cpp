@@ -6,6 +6,7 @@
 #include "vellum/controls/gif/frame_timing.h"
 #include "vellum/core/base/ui_events.h"
 #include "vellum/core/manager/paint_manager.h"
+#include "vellum/core/markup/control_attribute_values.h"
 #include "vellum/core/markup/control_factory.h"
 
 namespace Vellum {
@@ -61,9 +62,9 @@ void CSequenceFrameUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   } else if (wcscmp(name, L"total_frame") == 0) {
     total_frames_ = _wtoi(text);
   } else if (wcscmp(name, L"frame_width") == 0) {
-    frame_width_ = _wtoi(text);
+    frame_width_ = ParseAttributeIntIn(text, -kMaxControlExtent, kMaxControlExtent);
   } else if (wcscmp(name, L"frame_height") == 0) {
-    frame_height_ = _wtoi(text);
+    frame_height_ = ParseAttributeIntIn(text, -kMaxControlExtent, kMaxControlExtent);
   } else {
     CControlUI::SetAttribute(name, value);
   }

@@ -183,7 +183,7 @@ void CListHeaderItemUI::SetDragable(bool dragable) {
   if (!core_.dragable) core_.state &= ~kStateDragging;
 }
 
-void CListHeaderItemUI::SetSepWidth(int width) { core_.sep_width = width; }
+void CListHeaderItemUI::SetSepWidth(int width) { core_.sep_width = Bounded(width, kMaxControlExtent); }
 
 void CListHeaderItemUI::SetTextColor(DWORD color) {
   core_.text_color = color;
@@ -207,7 +207,7 @@ void CListHeaderItemUI::SetShowHtml(bool show) {
 }
 
 void CListHeaderItemUI::SetTextPadding(RECT padding) {
-  core_.text_padding = padding;
+  core_.text_padding = Bounded(padding, kMaxPaddingExtent);
   Invalidate();
 }
 

@@ -68,11 +68,11 @@ bool CListExCheckBox::SetChecked(bool checked) {
 }
 
 void CListExCheckBox::SetWidth(int width) {
-  if (width >= 0) width_ = width;
+  if (width >= 0) width_ = Bounded(width, kMaxControlExtent);
 }
 
 void CListExCheckBox::SetHeight(int height) {
-  if (height >= 0) height_ = height;
+  if (height >= 0) height_ = Bounded(height, kMaxControlExtent);
 }
 
 void CListExCheckBox::EndPress() { Apply(&state_, kPressed | UISTATE_HOT, false); }

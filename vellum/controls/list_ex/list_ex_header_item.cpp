@@ -75,7 +75,7 @@ void CListContainerHeaderItemUI::SetShowHtml(bool show) {
 }
 
 void CListContainerHeaderItemUI::SetTextPadding(RECT padding) {
-  core_.text_padding = padding;
+  core_.text_padding = Bounded(padding, kMaxPaddingExtent);
   Invalidate();
 }
 

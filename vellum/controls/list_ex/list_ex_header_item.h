@@ -35,7 +35,7 @@ class CListContainerHeaderItemUI : public CHorizontalLayoutUI {
   bool IsDragable() const { return core_.dragable; }
   void SetDragable(bool dragable);
   int GetSepWidth() const { return core_.sep_width; }
-  void SetSepWidth(int width) { core_.sep_width = width; }
+  void SetSepWidth(int width) { core_.sep_width = Bounded(width, kMaxControlExtent); }
   DWORD GetTextColor() const { return core_.text_color; }
   void SetTextColor(DWORD color);
   int GetFont() const { return core_.font; }

@@ -315,7 +315,7 @@ void CMenuElementUI::SetIcon(const wchar_t* icon) {
 }
 
 void CMenuElementUI::SetIconSize(int cx, int cy) {
-  icon_size_ = SIZE{cx, cy};
+  icon_size_ = Bounded(SIZE{cx, cy}, kMaxControlExtent);
   Invalidate();
 }
 
@@ -343,7 +343,7 @@ void CMenuElementUI::SetLineColor(DWORD color) {
 }
 
 void CMenuElementUI::SetLinePadding(RECT padding) {
-  line_padding_ = padding;
+  line_padding_ = Bounded(padding, kMaxPaddingExtent);
   Invalidate();
 }
 

@@ -71,7 +71,7 @@ void CSliderUI::SetThumbPushedImage(const wchar_t* image) {
   Invalidate();
 }
 
-void CSliderUI::SetThumbSize(SIZE size) { thumb_size_ = size; }
+void CSliderUI::SetThumbSize(SIZE size) { thumb_size_ = Bounded(size, kMaxControlExtent); }
 void CSliderUI::SetStep(int step) { step_ = step; }
 void CSliderUI::SetSendMove(bool send_move) { send_move_ = send_move; }
 

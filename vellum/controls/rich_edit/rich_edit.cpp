@@ -155,7 +155,7 @@ void CRichEditUI::SetLimitText(int limit) {
 }
 
 void CRichEditUI::SetTextPadding(RECT padding) {
-  text_padding_ = padding;
+  text_padding_ = Bounded(padding, kMaxPaddingExtent);
   NeedUpdate();
 }
 

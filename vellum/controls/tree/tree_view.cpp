@@ -1,5 +1,6 @@
 #include "vellum/controls/tree/tree_view.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -504,9 +505,9 @@ void CTreeViewUI::SetVisibleCheckBtn(bool visible) {
 bool CTreeViewUI::GetVisibleCheckBtn() { return visible_check_btn_; }
 
 void CTreeViewUI::SetItemMinWidth(UINT width) {
-  item_min_width_ = width;
+  item_min_width_ = std::min<UINT>(width, kMaxControlExtent);
   for (int i = 0; i < GetCount(); ++i) {
-    if (CControlUI* item = GetItemAt(i)) item->SetMinWidth(static_cast<int>(width));
+    if (CControlUI* item = GetItemAt(i)) item->SetMinWidth(static_cast<int>(item_min_width_));
   }
   Invalidate();
 }
@@ -543,7 +544,7 @@ void CTreeViewUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   } else if (SameName(name, L"visiblecheckbtn")) {
     SetVisibleCheckBtn(SameName(value, L"TRUE"));
   } else if (SameName(name, L"itemminwidth")) {
-    SetItemMinWidth(static_cast<UINT>(ParseAttributeInt(value)));
+    SetItemMinWidth(static_cast<UINT>(ParseAttributeIntIn(value, 0, kMaxControlExtent)));
   } else if (SameName(name, L"itemtextcolor")) {
     SetItemTextColor(ParseAttributeColor(value, false));
   } else if (SameName(name, L"itemhottextcolor")) {

@@ -81,7 +81,7 @@ void CLabelUI::SetFont(int index) {
 RECT CLabelUI::GetTextPadding() const { return ScaleValue(text_padding_); }
 
 void CLabelUI::SetTextPadding(RECT padding) {
-  text_padding_ = padding;
+  text_padding_ = Bounded(padding, kMaxPaddingExtent);
   estimate_needed_ = true;
   Invalidate();
 }

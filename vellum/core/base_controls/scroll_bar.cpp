@@ -87,7 +87,7 @@ void CScrollBarUI::SetScrollPos(int64_t pos) {
 }
 
 int CScrollBarUI::GetLineSize() const { return line_size_; }
-void CScrollBarUI::SetLineSize(int size) { line_size_ = size; }
+void CScrollBarUI::SetLineSize(int size) { line_size_ = Bounded(size, kMaxControlExtent); }
 
 bool CScrollBarUI::GetShowButton1() const { return show_button1_; }
 void CScrollBarUI::SetShowButton1(bool show) {

@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "vellum/core/base/ui_bounds.h"
 #include "vellum/core/manager/paint_manager.h"
 #include "vellum/core/markup/dialog_builder.h"
 #include "vellum/core/render/render_engine.h"
@@ -422,12 +423,12 @@ void CContainerUI::Move(SIZE offset, bool invalidate) {
 
 RECT CContainerUI::GetInset() const { return ScaleValue(inset_); }
 void CContainerUI::SetInset(RECT inset) {
-  inset_ = inset;
+  inset_ = Bounded(inset, kMaxPaddingExtent);
   NeedUpdate();
 }
 int CContainerUI::GetChildPadding() const { return ScaleValue(child_padding_); }
 void CContainerUI::SetChildPadding(int padding) {
-  child_padding_ = padding;
+  child_padding_ = Bounded(padding, kMaxPaddingExtent);
   NeedUpdate();
 }
 UINT CContainerUI::GetChildAlign() const { return child_align_; }
@@ -460,7 +461,7 @@ void CContainerUI::SetShowScrollbar(bool show) {
 }
 
 void CContainerUI::SetScrollStepSize(int size) {
-  if (size > 0) scroll_step_size_ = size;
+  if (size > 0) scroll_step_size_ = Bounded(size, kMaxControlExtent);
 }
 int CContainerUI::GetScrollStepSize() const { return ScaleValue(scroll_step_size_); }
 

@@ -153,7 +153,7 @@ void CHorizontalLayoutUI::SetPos(RECT rect, bool invalidate) {
 
 // ---- The separator --------------------------------------------------------------------------------
 
-void CHorizontalLayoutUI::SetSepWidth(int width) { sep_size_ = width; }
+void CHorizontalLayoutUI::SetSepWidth(int width) { sep_size_ = Bounded(width, kMaxControlExtent); }
 int CHorizontalLayoutUI::GetSepWidth() const { return sep_size_; }
 
 RECT CHorizontalLayoutUI::GetThumbRect(bool use_new) const {

@@ -25,6 +25,7 @@ LPVOID CTileLayoutUI::GetInterface(const wchar_t* name) {
 SIZE CTileLayoutUI::GetItemSize() const { return ScaleValue(item_size_); }
 
 void CTileLayoutUI::SetItemSize(SIZE size) {
+  size = Bounded(size, kMaxControlExtent);
   if (item_size_.cx == size.cx && item_size_.cy == size.cy) return;
   item_size_ = size;
   NeedUpdate();

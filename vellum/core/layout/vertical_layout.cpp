@@ -154,7 +154,7 @@ void CVerticalLayoutUI::SetPos(RECT rect, bool invalidate) {
 
 // ---- The separator --------------------------------------------------------------------------------
 
-void CVerticalLayoutUI::SetSepHeight(int height) { sep_size_ = height; }
+void CVerticalLayoutUI::SetSepHeight(int height) { sep_size_ = Bounded(height, kMaxControlExtent); }
 int CVerticalLayoutUI::GetSepHeight() const { return sep_size_; }
 
 RECT CVerticalLayoutUI::GetThumbRect(bool use_new) const {

@@ -1,6 +1,7 @@
 #include "vellum/core/manager/control.h"
 
 #include "vellum/core/base/dpi_scaler.h"
+#include "vellum/core/base/ui_bounds.h"
 #include "vellum/core/manager/paint_manager.h"
 #include "vellum/core/resources/resource_store.h"
 
@@ -250,8 +251,8 @@ void CControlUI::SetItemRect(const RECT& rect) {
 }
 
 void CControlUI::Move(SIZE offset, bool /*invalidate*/) {
-  fixed_xy_.cx += offset.cx;
-  fixed_xy_.cy += offset.cy;
+  fixed_xy_.cx = Bounded(static_cast<long long>(fixed_xy_.cx) + offset.cx, kMaxPositionExtent);
+  fixed_xy_.cy = Bounded(static_cast<long long>(fixed_xy_.cy) + offset.cy, kMaxPositionExtent);
   NeedParentUpdate();
 }
 
@@ -262,13 +263,13 @@ int CControlUI::GetY() const { return item_rect_.top; }
 
 RECT CControlUI::GetPadding() const { return ScaleValue(padding_); }
 void CControlUI::SetPadding(RECT padding) {
-  padding_ = padding;
+  padding_ = Bounded(padding, kMaxPaddingExtent);
   NeedParentUpdate();
 }
 
 SIZE CControlUI::GetFixedXY() const { return ScaleValue(fixed_xy_); }
 void CControlUI::SetFixedXY(SIZE xy) {
-  fixed_xy_ = xy;
+  fixed_xy_ = Bounded(xy, kMaxPositionExtent);
   NeedParentUpdate();
 }
 
@@ -277,21 +278,23 @@ SIZE CControlUI::GetFixedSize() const { return ScaleValue(SIZE{fixed_width_, fix
 int CControlUI::GetFixedWidth() const { return ScaleValue(fixed_width_); }
 void CControlUI::SetFixedWidth(int width) {
   if (width < 0) return;
-  fixed_width_ = width;
+  fixed_width_ = Bounded(width, kMaxControlExtent);
   NeedParentUpdate();
 }
 
 int CControlUI::GetFixedHeight() const { return ScaleValue(fixed_height_); }
 void CControlUI::SetFixedHeight(int height) {
   if (height < 0) return;
-  fixed_height_ = height;
+  fixed_height_ = Bounded(height, kMaxControlExtent);
   NeedParentUpdate();
 }
 
 namespace {
 // The minimum and maximum setters: a negative or unchanged value requests no re-layout.
 bool StoreLimit(int* stored, int value) {
-  if (value < 0 || value == *stored) return false;
+  if (value < 0) return false;
+  value = Bounded(value, kMaxControlExtent);
+  if (value == *stored) return false;
   *stored = value;
   return true;
 }

@@ -6,7 +6,8 @@
 //
 // Geometry is stored as written for 96 DPI; the getters scale it through the attached manager's
 // DPI scaler, and painting and layout work in device pixels. Every setter that changes how the
-// control looks ends in Invalidate; every setter of geometry ends in NeedParentUpdate.
+// control looks ends in Invalidate; every setter of geometry ends in NeedParentUpdate. The geometry
+// setters hold places, sizes and paddings within the bounds of ui_bounds.h, whoever calls them.
 //
 // The virtual operations below keep one fixed order: later control families override them and
 // the order is part of the contract between the core and those families.

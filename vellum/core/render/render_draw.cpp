@@ -4,6 +4,7 @@
 #include <objidl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -11,6 +12,7 @@
 
 #include <gdiplus.h>
 
+#include "vellum/core/base/ui_bounds.h"
 #include "vellum/core/render/paint_pass.h"
 #include "vellum/core/render/render_engine.h"
 #include "vellum/core/render/render_internal.h"
@@ -51,6 +53,9 @@ class SourceDC {
   HGDIOBJ old_ = nullptr;
 };
 
+// The largest part that a control within its bounds asks for: its extent at twice the scale.
+constexpr long long kMaxPartExtent = 2LL * kMaxControlExtent;
+
 // Draws the parts of one nine-grid image, each only where it meets the paint rectangle.
 class PartPainter {
  public:
@@ -62,42 +67,87 @@ class PartPainter {
 
   void Draw(const RECT& dest, const RECT& source) const {
     if (IsEmptyArea(dest) || IsEmptyArea(source) || !Intersects(dest, paint_)) return;
-    const int width = dest.right - dest.left;
-    const int height = dest.bottom - dest.top;
-    const int source_width = source.right - source.left;
-    const int source_height = source.bottom - source.top;
-    if (blend_) {
-      alpha_blend_(dc_, dest.left, dest.top, width, height, source_dc_, source.left, source.top,
-                   source_width, source_height, function_);
-    } else {
-      StretchBlt(dc_, dest.left, dest.top, width, height, source_dc_, source.left, source.top,
-                 source_width, source_height, SRCCOPY);
+    const long long width = static_cast<long long>(dest.right) - dest.left;
+    const long long height = static_cast<long long>(dest.bottom) - dest.top;
+    // A larger part (from a rectangle that was not built of bounded numbers) goes to the platform
+    // only as the piece that the paint rectangle shows, with its share of the source: the
+    // platform's stretch code faults on parts near the integer limit.
+    if (width > kMaxPartExtent || height > kMaxPartExtent) {
+      DrawShownPiece(dest, source, width, height);
+      return;
     }
+    Blit(dest.left, dest.top, static_cast<int>(width), static_cast<int>(height), source);
   }
 
   // The centre, tiled: along x only the tiles are stretched to the centre's height, along y only
   // to its width, along both they keep their size. The last tile of a row or column is cropped.
-  // A source centre without width or height has nothing to tile and is left out.
+  // A source centre without width or height has nothing to tile and is left out. Rows and
+  // columns that the paint rectangle does not reach are not visited.
   void Tile(const RECT& dest, const RECT& source, bool xtiled, bool ytiled) const {
-    const int tile_width = source.right - source.left;
-    const int tile_height = source.bottom - source.top;
+    const long long tile_width = static_cast<long long>(source.right) - source.left;
+    const long long tile_height = static_cast<long long>(source.bottom) - source.top;
     if (tile_width <= 0 || tile_height <= 0 || IsEmptyArea(dest)) return;
-    const int step_x = xtiled ? tile_width : dest.right - dest.left;
-    const int step_y = ytiled ? tile_height : dest.bottom - dest.top;
-    for (int y = dest.top; y < dest.bottom; y += step_y) {
-      const int part_height = std::min(step_y, static_cast<int>(dest.bottom) - y);
-      const int source_height = ytiled ? part_height : tile_height;
-      for (int x = dest.left; x < dest.right; x += step_x) {
-        const int part_width = std::min(step_x, static_cast<int>(dest.right) - x);
-        const int source_width = xtiled ? part_width : tile_width;
-        Draw(RECT{x, y, x + part_width, y + part_height},
-             RECT{source.left, source.top, source.left + source_width,
-                  source.top + source_height});
+    const long long step_x = xtiled ? tile_width : static_cast<long long>(dest.right) - dest.left;
+    const long long step_y = ytiled ? tile_height : static_cast<long long>(dest.bottom) - dest.top;
+    const long long end_y = std::min<long long>(dest.bottom, paint_.bottom);
+    const long long end_x = std::min<long long>(dest.right, paint_.right);
+    for (long long y = FirstStep(dest.top, paint_.top, step_y); y < end_y; y += step_y) {
+      const long long part_height = std::min<long long>(step_y, dest.bottom - y);
+      const long long source_height = ytiled ? part_height : tile_height;
+      for (long long x = FirstStep(dest.left, paint_.left, step_x); x < end_x; x += step_x) {
+        const long long part_width = std::min<long long>(step_x, dest.right - x);
+        const long long source_width = xtiled ? part_width : tile_width;
+        Draw(RECT{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(x + part_width),
+                  static_cast<LONG>(y + part_height)},
+             RECT{source.left, source.top, static_cast<LONG>(source.left + source_width),
+                  static_cast<LONG>(source.top + source_height)});
       }
     }
   }
 
  private:
+  // The first step from `start` whose tile can reach `shown` (the paint rectangle's near edge).
+  static long long FirstStep(long long start, long long shown, long long step) {
+    return shown <= start ? start : start + (shown - start) / step * step;
+  }
+
+  void Blit(int x, int y, int width, int height, const RECT& source) const {
+    const int source_width = source.right - source.left;
+    const int source_height = source.bottom - source.top;
+    if (blend_) {
+      alpha_blend_(dc_, x, y, width, height, source_dc_, source.left, source.top, source_width,
+                   source_height, function_);
+    } else {
+      StretchBlt(dc_, x, y, width, height, source_dc_, source.left, source.top, source_width,
+                 source_height, SRCCOPY);
+    }
+  }
+
+  // The piece of `dest` inside the paint rectangle, from the source pixels that map onto it (whole
+  // pixels, so a little more of the source than the piece's exact share).
+  void DrawShownPiece(const RECT& dest, const RECT& source, long long width,
+                      long long height) const {
+    RECT shown;
+    if (!IntersectRect(&shown, &dest, &paint_)) return;
+    const long long source_width = static_cast<long long>(source.right) - source.left;
+    const long long source_height = static_cast<long long>(source.bottom) - source.top;
+    // In floating point: the exact product of two extents of 33 bits may not fit 64 bits, and a
+    // source pixel more or less is nothing at this size.
+    auto share = [](long long offset, long long extent, long long source_extent, bool round_up) {
+      const double exact = static_cast<double>(offset) * static_cast<double>(source_extent) /
+                           static_cast<double>(extent);
+      return static_cast<long long>(round_up ? std::ceil(exact) : std::floor(exact));
+    };
+    RECT piece_source{
+        static_cast<LONG>(source.left + share(shown.left - dest.left, width, source_width, false)),
+        static_cast<LONG>(source.top + share(shown.top - dest.top, height, source_height, false)),
+        static_cast<LONG>(source.left + share(shown.right - dest.left, width, source_width, true)),
+        static_cast<LONG>(source.top + share(shown.bottom - dest.top, height, source_height, true))};
+    if (piece_source.right <= piece_source.left) piece_source.right = piece_source.left + 1;
+    if (piece_source.bottom <= piece_source.top) piece_source.bottom = piece_source.top + 1;
+    Blit(shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top, piece_source);
+  }
+
   HDC dc_;
   HDC source_dc_;
   RECT paint_;

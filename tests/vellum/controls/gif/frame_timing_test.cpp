@@ -82,4 +82,13 @@ TEST(SequenceFrames, WithoutFramesTheFirstPartStaysShown) {
   }
 }
 
+// A frame far along a long sheet of wide frames lies past any image: its place is held there, not
+// wrapped around to the sheet's start or to negative numbers.
+TEST(SequenceFrames, AFrameFarAlongAWideSheetStaysPastItsEnd) {
+  const SequenceFrameStep step = StepSequenceFrame(5000, 100000, 1 << 20, 8);
+  EXPECT_GT(step.source.left, 0);
+  EXPECT_GE(step.source.right, step.source.left);
+  EXPECT_EQ(step.next_frame, 5001);
+}
+
 }  // namespace

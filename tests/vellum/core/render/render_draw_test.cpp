@@ -183,6 +183,44 @@ TEST_F(RenderDrawTest, TilingWithoutASourceCentreSkipsTheCentre) {
   }
 }
 
+// Parts far larger than any control within its bounds (a rectangle near the integer limits) are
+// drawn only where the paint rectangle shows them, from their share of the source; tiles that the
+// paint rectangle does not reach are not visited, so a one-pixel tile over such a part ends at once.
+TEST_F(RenderDrawTest, PartsNearTheIntegerLimitsDrawWhatThePaintRectangleShows) {
+  SourceImage image(12, 12, NineRegions);
+  constexpr LONG kFar = 0x7FFFFFF0;
+  const struct {
+    const char* name;
+    RECT dest;
+    bool xtiled, ytiled;
+    struct {
+      int x, y;
+      DWORD color;
+    } probes[3];
+  } cases[] = {
+      {"reaching down past the integers", RECT{0, 0, 40, kFar}, false, false,
+       {{1, 1, kRed}, {20, 1, kGreen}, {20, 20, kBlue}}},
+      {"centred on the surface from both far ends", RECT{-kFar, -kFar, kFar, kFar}, false, false,
+       {{0, 0, kBlue}, {20, 15, kBlue}, {39, 29, kBlue}}},
+      {"reaching right, tiled both ways", RECT{0, 0, kFar, 30}, true, true,
+       {{1, 1, kRed}, {1, 15, kGreen}, {20, 15, kBlue}}},
+      {"from far above, tiled both ways", RECT{0, -kFar, 40, 30}, true, true,
+       {{1, 29, kRed}, {20, 29, kGreen}, {20, 10, kBlue}}},
+  };
+  for (const auto& c : cases) {
+    for (bool alpha : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (alpha ? ", blended" : ", opaque"));
+      Surface surface(40, 30, kSentinel);
+      CRenderUI::DrawImage(surface.dc(), image.get(), c.dest, RECT{0, 0, 40, 30}, RECT{0, 0, 12, 12},
+                           RECT{4, 4, 4, 4}, alpha, 255, false, c.xtiled, c.ytiled);
+      const DWORD mask = alpha ? 0xFFFFFFFF : 0x00FFFFFF;  // see the nine-grid test
+      for (const auto& p : c.probes) {
+        EXPECT_EQ(surface.At(p.x, p.y) & mask, p.color & mask) << p.x << "," << p.y;
+      }
+    }
+  }
+}
+
 TEST_F(RenderDrawTest, FadeAndPremultipliedAlphaBlend) {
   SourceImage opaque(4, 4, [](int, int) { return 0xFFFFFFFFu; });
   Surface surface(4, 4, 0xFF000000);

@@ -1,0 +1,372 @@
+// The sizes, places and paddings that a skin or a caller gives a control are held within bounds that
+// no real skin reaches, whatever the number: each one, written as an attribute and handed to its
+// setter, with numbers at and past the integer limits, for the control in a horizontal and in a
+// vertical layout, with and without nine-grid background and focused images. The window is laid
+// out and painted through WM_PAINT, into a memory DC and into a bitmap at 96, 144 and 192 DPI
+// without faulting, every rectangle of its tree stays far inside the integers, and the getter
+// answers a bounded number (the number itself where it was inside the bound).
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/support/ui_input.h"
+#include "tests/vellum/support/image_fixtures.h"
+#include "tests/vellum/support/skin_life.h"
+#include "vellum/controls/color_palette/color_palette.h"
+#include "vellum/controls/combo/combo.h"
+#include "vellum/controls/list/list_header.h"
+#include "vellum/controls/list_ex/list_ex_check_box.h"
+#include "vellum/controls/list_ex/list_ex_element.h"
+#include "vellum/controls/list_ex/list_ex_header_item.h"
+#include "vellum/controls/menu/menu.h"
+#include "vellum/controls/progress/slider.h"
+#include "vellum/controls/rich_edit/rich_edit.h"
+#include "vellum/controls/tree/tree_view.h"
+#include "vellum/core/base/ui_bounds.h"
+#include "vellum/core/base_controls/label.h"
+#include "vellum/core/base_controls/scroll_bar.h"
+#include "vellum/core/layout/container.h"
+#include "vellum/core/layout/horizontal_layout.h"
+#include "vellum/core/layout/tile_layout.h"
+#include "vellum/core/layout/vertical_layout.h"
+#include "vellum/core/manager/control.h"
+#include "vellum/core/manager/paint_manager.h"
+#include "vellum/core/render/render_engine.h"
+
+namespace {
+
+using namespace Vellum;
+using Numbers = std::vector<long long>;
+
+template <class T>
+T* As(CControlUI* control) {
+  return dynamic_cast<T*>(control);
+}
+RECT Square(int v) { return RECT{v, v, v, v}; }
+Numbers Of(SIZE size) { return {size.cx, size.cy}; }
+Numbers Of(const RECT& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
+Numbers SizeOf(const RECT& rect) { return {rect.right - rect.left, rect.bottom - rect.top}; }
+
+using Setter = void (*)(CControlUI*, int);
+using Getter = Numbers (*)(CControlUI*);
+
+// One bounded number of a control: the element that carries it, its attribute (the number written
+// `arity` times; none where only a call sets it), the setter a caller uses (none where the control
+// has no setter of its own), the getter's numbers and the bound. `keeps` is the largest number the
+// getter answers as given at 96 DPI (lower where a rule of the control's own holds it lower; 0 where
+// the getter answers something else).
+struct Extent {
+  const char* name;
+  const wchar_t* element;
+  const wchar_t* attribute;
+  int arity;
+  Setter set;
+  Getter get;
+  int bound;
+  int keeps;
+};
+
+constexpr int kExtent = kMaxControlExtent;
+constexpr int kPadding = kMaxPaddingExtent;
+constexpr int kPlace = kMaxPositionExtent;
+
+const Extent kExtents[] = {
+    // Every control's own.
+    {"fixed width", L"Button", L"width", 1, [](CControlUI* c, int v) { c->SetFixedWidth(v); },
+     [](CControlUI* c) { return Numbers{c->GetFixedWidth()}; }, kExtent, kExtent},
+    {"fixed height", L"Button", L"height", 1, [](CControlUI* c, int v) { c->SetFixedHeight(v); },
+     [](CControlUI* c) { return Numbers{c->GetFixedHeight()}; }, kExtent, kExtent},
+    {"minimum width", L"Button", L"minwidth", 1, [](CControlUI* c, int v) { c->SetMinWidth(v); },
+     [](CControlUI* c) { return Numbers{c->GetMinWidth()}; }, kExtent, kExtent},
+    {"minimum height", L"Button", L"minheight", 1, [](CControlUI* c, int v) { c->SetMinHeight(v); },
+     [](CControlUI* c) { return Numbers{c->GetMinHeight()}; }, kExtent, kExtent},
+    {"maximum width", L"Button", L"maxwidth", 1, [](CControlUI* c, int v) { c->SetMaxWidth(v); },
+     [](CControlUI* c) { return Numbers{c->GetMaxWidth()}; }, kExtent, kExtent},
+    {"maximum height", L"Button", L"maxheight", 1, [](CControlUI* c, int v) { c->SetMaxHeight(v); },
+     [](CControlUI* c) { return Numbers{c->GetMaxHeight()}; }, kExtent, kExtent},
+    {"place", L"Button", L"pos", 4, [](CControlUI* c, int v) { c->SetFixedXY(SIZE{v, v}); },
+     [](CControlUI* c) { return Of(c->GetFixedXY()); }, kPlace, kPlace},
+    {"place moved twice", L"Button", nullptr, 1,
+     [](CControlUI* c, int v) {
+       c->Move(SIZE{v, v});
+       c->Move(SIZE{v, v});
+     },
+     [](CControlUI* c) { return Of(c->GetFixedXY()); }, kPlace, 0},
+    {"padding", L"Button", L"padding", 4, [](CControlUI* c, int v) { c->SetPadding(Square(v)); },
+     [](CControlUI* c) { return Of(c->GetPadding()); }, kPadding, kPadding},
+    // Containers and layouts.
+    {"inset", L"VerticalLayout", L"inset", 4,
+     [](CControlUI* c, int v) { As<CContainerUI>(c)->SetInset(Square(v)); },
+     [](CControlUI* c) { return Of(As<CContainerUI>(c)->GetInset()); }, kPadding, kPadding},
+    {"child padding", L"VerticalLayout", L"childpadding", 1,
+     [](CControlUI* c, int v) { As<CContainerUI>(c)->SetChildPadding(v); },
+     [](CControlUI* c) { return Numbers{As<CContainerUI>(c)->GetChildPadding()}; }, kPadding, kPadding},
+    {"scroll step", L"VerticalLayout", L"scrollstepsize", 1,
+     [](CControlUI* c, int v) { As<CContainerUI>(c)->SetScrollStepSize(v); },
+     [](CControlUI* c) { return Numbers{As<CContainerUI>(c)->GetScrollStepSize()}; }, kExtent, kExtent},
+    {"separator width", L"HorizontalLayout", L"sepwidth", 1,
+     [](CControlUI* c, int v) { As<CHorizontalLayoutUI>(c)->SetSepWidth(v); },
+     [](CControlUI* c) { return Numbers{As<CHorizontalLayoutUI>(c)->GetSepWidth()}; }, kExtent, kExtent},
+    {"separator height", L"VerticalLayout", L"sepheight", 1,
+     [](CControlUI* c, int v) { As<CVerticalLayoutUI>(c)->SetSepHeight(v); },
+     [](CControlUI* c) { return Numbers{As<CVerticalLayoutUI>(c)->GetSepHeight()}; }, kExtent, kExtent},
+    {"tile size", L"TileLayout", L"itemsize", 2,
+     [](CControlUI* c, int v) { As<CTileLayoutUI>(c)->SetItemSize(SIZE{v, v}); },
+     [](CControlUI* c) { return Of(As<CTileLayoutUI>(c)->GetItemSize()); }, kExtent, kExtent},
+    // Texts, bars and the families.
+    {"label text padding", L"Label", L"textpadding", 4,
+     [](CControlUI* c, int v) { As<CLabelUI>(c)->SetTextPadding(Square(v)); },
+     [](CControlUI* c) { return Of(As<CLabelUI>(c)->GetTextPadding()); }, kPadding, kPadding},
+    {"scroll bar line", L"ScrollBar", L"linesize", 1,
+     [](CControlUI* c, int v) { As<CScrollBarUI>(c)->SetLineSize(v); },
+     [](CControlUI* c) { return Numbers{As<CScrollBarUI>(c)->GetLineSize()}; }, kExtent, kExtent},
+    {"slider thumb", L"Slider", L"thumbsize", 2,
+     [](CControlUI* c, int v) { As<CSliderUI>(c)->SetThumbSize(SIZE{v, v}); },
+     [](CControlUI* c) { return Of(As<CSliderUI>(c)->GetThumbSize()); }, kExtent, kExtent},
+    {"combo drop-down", L"Combo", L"dropboxsize", 2, nullptr,
+     [](CControlUI* c) { return Of(As<CComboUI>(c)->GetDropBoxSize()); }, kExtent, kExtent},
+    {"combo drop-down inset", L"Combo", L"dropboxinset", 4, nullptr,
+     [](CControlUI* c) { return Of(As<CComboUI>(c)->GetDropBoxInset()); }, kPadding, kPadding},
+    {"combo text padding", L"Combo", L"textpadding", 4, nullptr,
+     [](CControlUI* c) { return Of(As<CComboUI>(c)->GetTextPadding()); }, kPadding, kPadding},
+    {"list item text padding", L"List", L"itemtextpadding", 4, nullptr,
+     [](CControlUI* c) { return Of(As<CListUI>(c)->GetListInfo()->text_padding); }, kPadding, kPadding},
+    {"rich edit text padding", L"RichEdit", L"textpadding", 4,
+     [](CControlUI* c, int v) { As<CRichEditUI>(c)->SetTextPadding(Square(v)); },
+     [](CControlUI* c) { return Of(As<CRichEditUI>(c)->GetTextPadding()); }, kPadding, kPadding},
+    {"header item separator", L"ListHeaderItem", L"sepwidth", 1,
+     [](CControlUI* c, int v) { As<CListHeaderItemUI>(c)->SetSepWidth(v); },
+     [](CControlUI* c) { return Numbers{As<CListHeaderItemUI>(c)->GetSepWidth()}; }, kExtent, kExtent},
+    {"header item text padding", L"ListHeaderItem", L"textpadding", 4,
+     [](CControlUI* c, int v) { As<CListHeaderItemUI>(c)->SetTextPadding(Square(v)); },
+     [](CControlUI* c) { return Of(As<CListHeaderItemUI>(c)->GetTextPadding()); }, kPadding, kPadding},
+    {"list-ex header item separator", L"ListContainerHeaderItem", L"sepwidth", 1,
+     [](CControlUI* c, int v) { As<CListContainerHeaderItemUI>(c)->SetSepWidth(v); },
+     [](CControlUI* c) { return Numbers{As<CListContainerHeaderItemUI>(c)->GetSepWidth()}; }, kExtent, kExtent},
+    {"list-ex header item text padding", L"ListContainerHeaderItem", L"textpadding", 4,
+     [](CControlUI* c, int v) { As<CListContainerHeaderItemUI>(c)->SetTextPadding(Square(v)); },
+     [](CControlUI* c) { return Of(As<CListContainerHeaderItemUI>(c)->GetTextPadding()); }, kPadding, kPadding},
+    {"list-ex header item check box width", L"ListContainerHeaderItem", L"checkboxwidth", 1, nullptr,
+     [](CControlUI* c) { return Numbers{SizeOf(As<CListContainerHeaderItemUI>(c)->GetCheckBoxRect())[0]}; },
+     kExtent, kExtent},
+    {"list-ex header item check box height", L"ListContainerHeaderItem", L"checkboxheight", 1, nullptr,
+     [](CControlUI* c) { return Numbers{SizeOf(As<CListContainerHeaderItemUI>(c)->GetCheckBoxRect())[1]}; },
+     kExtent, kExtent},
+    {"list-ex row check box width", L"ListTextExtElement", L"checkboxwidth", 1, nullptr,
+     [](CControlUI* c) { return Numbers{SizeOf(As<CListTextExtElementUI>(c)->GetCheckBoxRect())[0]}; },
+     kExtent, kExtent},
+    {"list-ex row check box height", L"ListTextExtElement", L"checkboxheight", 1, nullptr,
+     [](CControlUI* c) { return Numbers{SizeOf(As<CListTextExtElementUI>(c)->GetCheckBoxRect())[1]}; },
+     kExtent, kExtent},
+    {"tree item minimum width", L"TreeView", L"itemminwidth", 1,
+     [](CControlUI* c, int v) { As<CTreeViewUI>(c)->SetItemMinWidth(static_cast<UINT>(v)); },
+     [](CControlUI* c) { return Numbers{As<CTreeViewUI>(c)->GetItemMinWidth()}; }, kExtent, kExtent},
+    {"palette height", L"ColorPalette", L"palletheight", 1,
+     [](CControlUI* c, int v) { As<CColorPaletteUI>(c)->SetPalletHeight(v); },
+     [](CControlUI* c) { return Numbers{As<CColorPaletteUI>(c)->GetPalletHeight()}; }, kExtent, kExtent},
+    {"palette bar height", L"ColorPalette", L"barheight", 1,
+     [](CControlUI* c, int v) { As<CColorPaletteUI>(c)->SetBarHeight(v); },
+     [](CControlUI* c) { return Numbers{As<CColorPaletteUI>(c)->GetBarHeight()}; }, kExtent, 150},
+    {"menu icon size", L"MenuElement", L"iconsize", 2,
+     [](CControlUI* c, int v) { As<CMenuElementUI>(c)->SetIconSize(v, v); },
+     [](CControlUI* c) { return Of(As<CMenuElementUI>(c)->GetIconSize()); }, kExtent, kExtent},
+    {"menu line padding", L"MenuElement", L"linepadding", 4,
+     [](CControlUI* c, int v) { As<CMenuElementUI>(c)->SetLinePadding(Square(v)); },
+     [](CControlUI* c) { return Of(As<CMenuElementUI>(c)->GetLinePadding()); }, kPadding, kPadding},
+    {"menu item height", L"MenuElement", L"height", 1, [](CControlUI* c, int v) { c->SetFixedHeight(v); },
+     [](CControlUI* c) { return Numbers{c->GetFixedHeight()}; }, kExtent, kExtent},
+};
+
+// The numbers: as a skin writes them, and as a caller holds them (none for text that is no int).
+struct Value {
+  const wchar_t* text;
+  bool is_int;
+  int number;
+};
+const Value kValues[] = {
+    {L"0", true, 0},
+    {L"-1", true, -1},
+    {L"1", true, 1},
+    {L"1048576", true, 1 << 20},
+    {L"16777216", true, 1 << 24},
+    {L"1073741824", true, 1 << 30},
+    {L"2147483647", true, 2147483647},
+    {L"4294967295", false, 0},
+    {L"-2147483648", true, -2147483647 - 1},
+    {L"1234567890123456789012345678901234567890", false, 0},
+    {L"abc", false, 0},
+};
+
+const int kDpis[] = {96, 144, 192};
+// Far inside the integers: a rectangle past this was built from a number that got through.
+constexpr long long kSaneCoordinate = 1LL << 30;
+
+std::string Narrow(const wchar_t* text) { return std::string(text, text + wcslen(text)); }
+
+// The control four times, each in a layout of its own: in a horizontal and in a vertical layout,
+// without images and with nine-grid images (a background every control draws, a focused image
+// that buttons draw while focused). A list-ex row sits in its list.
+struct Place {
+  const wchar_t* name;
+  const char* said;
+  bool horizontal;
+  bool images;
+};
+const Place kPlaces[] = {
+    {L"probe_h", "in a horizontal layout", true, false},
+    {L"probe_hi", "in a horizontal layout with nine-grid images", true, true},
+    {L"probe_v", "in a vertical layout", false, false},
+    {L"probe_vi", "in a vertical layout with nine-grid images", false, true},
+};
+
+std::wstring Skin(const Extent& extent, const std::wstring& attribute) {
+  std::wstring skin = L"<Window><VerticalLayout>";
+  for (const Place& place : kPlaces) {
+    std::wstring control =
+        std::wstring(L"<") + extent.element + L" name=\"" + place.name + L"\" text=\"probe\"";
+    if (place.images) {
+      control += L" bkimage=\"file='eb_grid.png' corner='3,3,3,3'\""
+                 L" focusedimage=\"file='eb_grid.png' corner='2,2,2,2'\"";
+    }
+    control += attribute + L"/>";
+    if (wcscmp(extent.element, L"ListTextExtElement") == 0) control = L"<ListEx>" + control + L"</ListEx>";
+    const wchar_t* layout = place.horizontal ? L"HorizontalLayout" : L"VerticalLayout";
+    skin += std::wstring(L"<") + layout + L">" + control + L"<Label text=\"after\"/></" + layout + L">";
+  }
+  return skin + L"</VerticalLayout></Window>";
+}
+
+CControlUI* CALLBACK CollectControl(CControlUI* control, LPVOID data) {
+  static_cast<std::vector<CControlUI*>*>(data)->push_back(control);
+  return nullptr;
+}
+
+// The window painted as it paints itself, into a memory DC and into a bitmap.
+void PaintThreeWays(CPaintManagerUI& manager, HWND hwnd) {
+  ::InvalidateRect(hwnd, nullptr, FALSE);
+  ::UpdateWindow(hwnd);
+  testing_support::PumpFor(0);
+
+  RECT client{};
+  ::GetClientRect(hwnd, &client);
+  HDC screen = ::GetDC(nullptr);
+  HDC memory = ::CreateCompatibleDC(screen);
+  HBITMAP surface = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
+  ::ReleaseDC(nullptr, screen);
+  HGDIOBJ old = ::SelectObject(memory, surface);
+  ::SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+  ::SelectObject(memory, old);
+  ::DeleteObject(surface);
+  ::DeleteDC(memory);
+
+  HBITMAP bitmap = CRenderUI::RenderWindowToBitmap(&manager, client);
+  EXPECT_NE(bitmap, nullptr);
+  if (bitmap != nullptr) ::DeleteObject(bitmap);
+}
+
+// At each DPI: laid out and painted three ways with each image-bearing control focused in turn, then
+// what the controls and their tree answer.
+void PaintAtEveryDpi(testing_support::SkinLifeWindow& window, const Extent& extent, const Value& value) {
+  CPaintManagerUI& manager = window.GetPaintManager();
+  HWND hwnd = window.GetHWND();
+  for (int dpi : kDpis) {
+    SCOPED_TRACE("at " + std::to_string(dpi) + " DPI");
+    manager.SetDPI(dpi);
+    ASSERT_TRUE(IsWindow(hwnd));
+    for (const Place& place : kPlaces) {
+      if (!place.images) continue;
+      CControlUI* probe = manager.FindControl(place.name);
+      ASSERT_NE(probe, nullptr);
+      probe->SetFocus();
+      PaintThreeWays(manager, hwnd);
+    }
+
+    const long long bound = MulDiv(extent.bound, dpi, 96);
+    for (const Place& place : kPlaces) {
+      SCOPED_TRACE(place.said);
+      CControlUI* probe = manager.FindControl(place.name);
+      ASSERT_NE(probe, nullptr);
+      for (long long number : extent.get(probe)) {
+        EXPECT_LE(std::llabs(number), bound) << "the getter answers " << number;
+      }
+      if (dpi == 96 && value.is_int && (value.number == 1 || value.number == kMaxControlExtent) &&
+          value.number <= extent.keeps) {
+        for (long long number : extent.get(probe)) {
+          EXPECT_EQ(number, value.number) << "a number inside the bound is not kept as given";
+        }
+      }
+    }
+    std::vector<CControlUI*> all;
+    manager.GetRoot()->FindControl(CollectControl, &all, 0);
+    for (CControlUI* control : all) {
+      for (long long edge : Of(control->GetPos())) {
+        EXPECT_LE(std::llabs(edge), kSaneCoordinate)
+            << Narrow(control->GetClass()) << " placed at " << edge;
+      }
+    }
+  }
+}
+
+enum class Given { kAttribute, kSetter };
+
+TEST(ControlExtentBounds, EveryExtentAttributeAndSetterStaysBoundedThroughLayoutAndEveryPaint) {
+  CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
+  // The pointer stays off the windows: hovering opens sub-menus and moves hot states meanwhile.
+  ::SetCursorPos(600, 500);
+  const testing_support::SolidPng grid(L"eb_grid.png", 8, 8, testing_support::Rgba{0x30, 0x60, 0x90, 0xFF});
+  for (const Extent& extent : kExtents) {
+    SCOPED_TRACE(extent.name);
+    for (Given given : {Given::kAttribute, Given::kSetter}) {
+      if (given == Given::kAttribute && extent.attribute == nullptr) continue;
+      if (given == Given::kSetter && extent.set == nullptr) continue;
+      for (const Value& value : kValues) {
+        if (given == Given::kSetter && !value.is_int) continue;
+        SCOPED_TRACE(std::string(given == Given::kAttribute ? "attribute " : "setter with ") +
+                     Narrow(value.text));
+        std::wstring attribute;
+        if (given == Given::kAttribute) {
+          std::wstring numbers = value.text;
+          for (int i = 1; i < extent.arity; ++i) numbers += std::wstring(L",") + value.text;
+          attribute = std::wstring(L" ") + extent.attribute + L"=\"" + numbers + L"\"";
+        }
+        testing_support::SkinLifeWindow window(Skin(extent, attribute));
+        ASSERT_NE(window.Create(nullptr, L"extent bounds", WS_POPUP, 0, 0, 0, 240, 200), nullptr);
+        window.ShowWindow(true, false);
+        if (given == Given::kSetter) {
+          for (const Place& place : kPlaces) {
+            CControlUI* probe = window.GetPaintManager().FindControl(place.name);
+            ASSERT_NE(probe, nullptr);
+            extent.set(probe, value.number);
+          }
+        }
+        PaintAtEveryDpi(window, extent, value);
+        ::DestroyWindow(window.GetHWND());
+        testing_support::PumpFor(0);
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
+// The check box of list-ex rows and header items is a part with setters of its own.
+TEST(ControlExtentBounds, ListExCheckBoxSizeStaysBounded) {
+  for (const Value& value : kValues) {
+    if (!value.is_int) continue;
+    SCOPED_TRACE(Narrow(value.text));
+    CListExCheckBox box;
+    box.SetWidth(value.number);
+    box.SetHeight(value.number);
+    EXPECT_LE(std::llabs(box.GetSize().cx), kMaxControlExtent);
+    EXPECT_LE(std::llabs(box.GetSize().cy), kMaxControlExtent);
+    if (value.number == 1 || value.number == kMaxControlExtent) {
+      EXPECT_EQ(box.GetSize().cx, value.number);
+      EXPECT_EQ(box.GetSize().cy, value.number);
+    }
+  }
+}
+
+}  // namespace

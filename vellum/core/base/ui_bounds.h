@@ -1,0 +1,42 @@
+#pragma once
+
+// Bounds no real skin reaches, on the numbers that skins and callers give windows and controls. A
+// number past its bound is held at the bound where it is stored, so that it never reaches an
+// allocation, a loop or a drawing call as it is, and no rectangle that the layouts or the drawing
+// build from it overflows an int, even scaled to twice its size. A number inside its bound is kept
+// as given.
+
+#include <windows.h>
+
+namespace Vellum {
+
+// A window side before DPI scaling.
+constexpr int kMaxWindowExtent = 8192;
+// A border's width and a corner's diameter.
+constexpr int kMaxBorderExtent = 1024;
+// A control's place in its parent ("pos"), either sign: far beyond any window, and far enough
+// inside the integers that sizes taken between two places never overflow.
+constexpr int kMaxPositionExtent = 1 << 20;
+// A control's extents, either sign where the sign means something (a separator on the left):
+// fixed, minimum and maximum sizes, item, thumb, drop-down, icon and check-box sizes, separator
+// widths, line and step sizes. As far out as a place, so that a place and an extent, both at twice
+// the scale, still add up inside the integers.
+constexpr int kMaxControlExtent = 1 << 20;
+// Paddings, insets and gaps between children (text paddings among them), either sign.
+constexpr int kMaxPaddingExtent = 8192;
+// A font size, points or (negative) pixels.
+constexpr int kMaxFontSize = 512;
+
+// `value` held within [-limit, limit].
+constexpr int Bounded(long long value, int limit) {
+  return value < -limit ? -limit : value > limit ? limit : static_cast<int>(value);
+}
+constexpr SIZE Bounded(SIZE size, int limit) {
+  return SIZE{Bounded(size.cx, limit), Bounded(size.cy, limit)};
+}
+constexpr RECT Bounded(const RECT& rect, int limit) {
+  return RECT{Bounded(rect.left, limit), Bounded(rect.top, limit), Bounded(rect.right, limit),
+              Bounded(rect.bottom, limit)};
+}
+
+}  // namespace Vellum
