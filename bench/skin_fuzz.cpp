@@ -1453,7 +1453,8 @@ void PaintIntoMemory(HWND hwnd, CPaintManagerUI& manager) {
   GetClientRect(hwnd, &client);
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
-  HBITMAP surface = CreateCompatibleBitmap(screen, std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1));
+  HBITMAP surface =
+      CreateCompatibleBitmap(screen, std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1));
   ReleaseDC(nullptr, screen);
   HGDIOBJ old = SelectObject(memory, surface);
   SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);

@@ -1,6 +1,6 @@
-// The sizes, places and paddings that a skin or a caller gives a control are held within bounds that
-// no real skin reaches, whatever the number: each one, written as an attribute and handed to its
-// setter, with numbers at and past the integer limits, for the control in a horizontal and in a
+// The sizes, places and paddings that a skin or a caller gives a control are held within bounds
+// that no real skin reaches, whatever the number: each one, written as an attribute and handed to
+// its setter, with numbers at and past the integer limits, for the control in a horizontal and in a
 // vertical layout, with and without nine-grid background and focused images. The window is laid
 // out and painted through WM_PAINT, into a memory DC and into a bitmap at 96, 144 and 192 DPI
 // without faulting, every rectangle of its tree stays far inside the integers, and the getter
@@ -57,8 +57,8 @@ using Getter = Numbers (*)(CControlUI*);
 // One bounded number of a control: the element that carries it, its attribute (the number written
 // `arity` times; none where only a call sets it), the setter a caller uses (none where the control
 // has no setter of its own), the getter's numbers and the bound. `keeps` is the largest number the
-// getter answers as given at 96 DPI (lower where a rule of the control's own holds it lower; 0 where
-// the getter answers something else).
+// getter answers as given at 96 DPI (lower where a rule of the control's own holds it lower; 0
+// where the getter answers something else).
 struct Extent {
   const char* name;
   const wchar_t* element;
@@ -88,7 +88,10 @@ const Extent kExtents[] = {
      [](CControlUI* c) { return Numbers{c->GetMaxWidth()}; }, kExtent, kExtent},
     {"maximum height", L"Button", L"maxheight", 1, [](CControlUI* c, int v) { c->SetMaxHeight(v); },
      [](CControlUI* c) { return Numbers{c->GetMaxHeight()}; }, kExtent, kExtent},
-    {"place", L"Button", L"pos", 4, [](CControlUI* c, int v) { c->SetFixedXY(SIZE{v, v}); },
+    {"place", L"Button", L"pos", 4,
+     [](CControlUI* c, int v) {
+       c->SetFixedXY(SIZE{v, v});
+     },
      [](CControlUI* c) { return Of(c->GetFixedXY()); }, kPlace, kPlace},
     {"place moved twice", L"Button", nullptr, 1,
      [](CControlUI* c, int v) {
@@ -104,18 +107,24 @@ const Extent kExtents[] = {
      [](CControlUI* c) { return Of(As<CContainerUI>(c)->GetInset()); }, kPadding, kPadding},
     {"child padding", L"VerticalLayout", L"childpadding", 1,
      [](CControlUI* c, int v) { As<CContainerUI>(c)->SetChildPadding(v); },
-     [](CControlUI* c) { return Numbers{As<CContainerUI>(c)->GetChildPadding()}; }, kPadding, kPadding},
+     [](CControlUI* c) { return Numbers{As<CContainerUI>(c)->GetChildPadding()}; }, kPadding,
+     kPadding},
     {"scroll step", L"VerticalLayout", L"scrollstepsize", 1,
      [](CControlUI* c, int v) { As<CContainerUI>(c)->SetScrollStepSize(v); },
-     [](CControlUI* c) { return Numbers{As<CContainerUI>(c)->GetScrollStepSize()}; }, kExtent, kExtent},
+     [](CControlUI* c) { return Numbers{As<CContainerUI>(c)->GetScrollStepSize()}; }, kExtent,
+     kExtent},
     {"separator width", L"HorizontalLayout", L"sepwidth", 1,
      [](CControlUI* c, int v) { As<CHorizontalLayoutUI>(c)->SetSepWidth(v); },
-     [](CControlUI* c) { return Numbers{As<CHorizontalLayoutUI>(c)->GetSepWidth()}; }, kExtent, kExtent},
+     [](CControlUI* c) { return Numbers{As<CHorizontalLayoutUI>(c)->GetSepWidth()}; }, kExtent,
+     kExtent},
     {"separator height", L"VerticalLayout", L"sepheight", 1,
      [](CControlUI* c, int v) { As<CVerticalLayoutUI>(c)->SetSepHeight(v); },
-     [](CControlUI* c) { return Numbers{As<CVerticalLayoutUI>(c)->GetSepHeight()}; }, kExtent, kExtent},
+     [](CControlUI* c) { return Numbers{As<CVerticalLayoutUI>(c)->GetSepHeight()}; }, kExtent,
+     kExtent},
     {"tile size", L"TileLayout", L"itemsize", 2,
-     [](CControlUI* c, int v) { As<CTileLayoutUI>(c)->SetItemSize(SIZE{v, v}); },
+     [](CControlUI* c, int v) {
+       As<CTileLayoutUI>(c)->SetItemSize(SIZE{v, v});
+     },
      [](CControlUI* c) { return Of(As<CTileLayoutUI>(c)->GetItemSize()); }, kExtent, kExtent},
     // Texts, bars and the families.
     {"label text padding", L"Label", L"textpadding", 4,
@@ -125,7 +134,9 @@ const Extent kExtents[] = {
      [](CControlUI* c, int v) { As<CScrollBarUI>(c)->SetLineSize(v); },
      [](CControlUI* c) { return Numbers{As<CScrollBarUI>(c)->GetLineSize()}; }, kExtent, kExtent},
     {"slider thumb", L"Slider", L"thumbsize", 2,
-     [](CControlUI* c, int v) { As<CSliderUI>(c)->SetThumbSize(SIZE{v, v}); },
+     [](CControlUI* c, int v) {
+       As<CSliderUI>(c)->SetThumbSize(SIZE{v, v});
+     },
      [](CControlUI* c) { return Of(As<CSliderUI>(c)->GetThumbSize()); }, kExtent, kExtent},
     {"combo drop-down", L"Combo", L"dropboxsize", 2, nullptr,
      [](CControlUI* c) { return Of(As<CComboUI>(c)->GetDropBoxSize()); }, kExtent, kExtent},
@@ -134,40 +145,57 @@ const Extent kExtents[] = {
     {"combo text padding", L"Combo", L"textpadding", 4, nullptr,
      [](CControlUI* c) { return Of(As<CComboUI>(c)->GetTextPadding()); }, kPadding, kPadding},
     {"list item text padding", L"List", L"itemtextpadding", 4, nullptr,
-     [](CControlUI* c) { return Of(As<CListUI>(c)->GetListInfo()->text_padding); }, kPadding, kPadding},
+     [](CControlUI* c) { return Of(As<CListUI>(c)->GetListInfo()->text_padding); }, kPadding,
+     kPadding},
     {"rich edit text padding", L"RichEdit", L"textpadding", 4,
      [](CControlUI* c, int v) { As<CRichEditUI>(c)->SetTextPadding(Square(v)); },
      [](CControlUI* c) { return Of(As<CRichEditUI>(c)->GetTextPadding()); }, kPadding, kPadding},
     {"header item separator", L"ListHeaderItem", L"sepwidth", 1,
      [](CControlUI* c, int v) { As<CListHeaderItemUI>(c)->SetSepWidth(v); },
-     [](CControlUI* c) { return Numbers{As<CListHeaderItemUI>(c)->GetSepWidth()}; }, kExtent, kExtent},
+     [](CControlUI* c) { return Numbers{As<CListHeaderItemUI>(c)->GetSepWidth()}; }, kExtent,
+     kExtent},
     {"header item text padding", L"ListHeaderItem", L"textpadding", 4,
      [](CControlUI* c, int v) { As<CListHeaderItemUI>(c)->SetTextPadding(Square(v)); },
-     [](CControlUI* c) { return Of(As<CListHeaderItemUI>(c)->GetTextPadding()); }, kPadding, kPadding},
+     [](CControlUI* c) { return Of(As<CListHeaderItemUI>(c)->GetTextPadding()); }, kPadding,
+     kPadding},
     {"list-ex header item separator", L"ListContainerHeaderItem", L"sepwidth", 1,
      [](CControlUI* c, int v) { As<CListContainerHeaderItemUI>(c)->SetSepWidth(v); },
-     [](CControlUI* c) { return Numbers{As<CListContainerHeaderItemUI>(c)->GetSepWidth()}; }, kExtent, kExtent},
+     [](CControlUI* c) { return Numbers{As<CListContainerHeaderItemUI>(c)->GetSepWidth()}; },
+     kExtent, kExtent},
     {"list-ex header item text padding", L"ListContainerHeaderItem", L"textpadding", 4,
      [](CControlUI* c, int v) { As<CListContainerHeaderItemUI>(c)->SetTextPadding(Square(v)); },
-     [](CControlUI* c) { return Of(As<CListContainerHeaderItemUI>(c)->GetTextPadding()); }, kPadding, kPadding},
-    {"list-ex header item check box width", L"ListContainerHeaderItem", L"checkboxwidth", 1, nullptr,
-     [](CControlUI* c) { return Numbers{SizeOf(As<CListContainerHeaderItemUI>(c)->GetCheckBoxRect())[0]}; },
+     [](CControlUI* c) { return Of(As<CListContainerHeaderItemUI>(c)->GetTextPadding()); },
+     kPadding, kPadding},
+    {"list-ex header item check box width", L"ListContainerHeaderItem", L"checkboxwidth", 1,
+     nullptr,
+     [](CControlUI* c) {
+       return Numbers{SizeOf(As<CListContainerHeaderItemUI>(c)->GetCheckBoxRect())[0]};
+     },
      kExtent, kExtent},
-    {"list-ex header item check box height", L"ListContainerHeaderItem", L"checkboxheight", 1, nullptr,
-     [](CControlUI* c) { return Numbers{SizeOf(As<CListContainerHeaderItemUI>(c)->GetCheckBoxRect())[1]}; },
+    {"list-ex header item check box height", L"ListContainerHeaderItem", L"checkboxheight", 1,
+     nullptr,
+     [](CControlUI* c) {
+       return Numbers{SizeOf(As<CListContainerHeaderItemUI>(c)->GetCheckBoxRect())[1]};
+     },
      kExtent, kExtent},
     {"list-ex row check box width", L"ListTextExtElement", L"checkboxwidth", 1, nullptr,
-     [](CControlUI* c) { return Numbers{SizeOf(As<CListTextExtElementUI>(c)->GetCheckBoxRect())[0]}; },
+     [](CControlUI* c) {
+       return Numbers{SizeOf(As<CListTextExtElementUI>(c)->GetCheckBoxRect())[0]};
+     },
      kExtent, kExtent},
     {"list-ex row check box height", L"ListTextExtElement", L"checkboxheight", 1, nullptr,
-     [](CControlUI* c) { return Numbers{SizeOf(As<CListTextExtElementUI>(c)->GetCheckBoxRect())[1]}; },
+     [](CControlUI* c) {
+       return Numbers{SizeOf(As<CListTextExtElementUI>(c)->GetCheckBoxRect())[1]};
+     },
      kExtent, kExtent},
     {"tree item minimum width", L"TreeView", L"itemminwidth", 1,
      [](CControlUI* c, int v) { As<CTreeViewUI>(c)->SetItemMinWidth(static_cast<UINT>(v)); },
-     [](CControlUI* c) { return Numbers{As<CTreeViewUI>(c)->GetItemMinWidth()}; }, kExtent, kExtent},
+     [](CControlUI* c) { return Numbers{As<CTreeViewUI>(c)->GetItemMinWidth()}; }, kExtent,
+     kExtent},
     {"palette height", L"ColorPalette", L"palletheight", 1,
      [](CControlUI* c, int v) { As<CColorPaletteUI>(c)->SetPalletHeight(v); },
-     [](CControlUI* c) { return Numbers{As<CColorPaletteUI>(c)->GetPalletHeight()}; }, kExtent, kExtent},
+     [](CControlUI* c) { return Numbers{As<CColorPaletteUI>(c)->GetPalletHeight()}; }, kExtent,
+     kExtent},
     {"palette bar height", L"ColorPalette", L"barheight", 1,
      [](CControlUI* c, int v) { As<CColorPaletteUI>(c)->SetBarHeight(v); },
      [](CControlUI* c) { return Numbers{As<CColorPaletteUI>(c)->GetBarHeight()}; }, kExtent, 150},
@@ -177,7 +205,8 @@ const Extent kExtents[] = {
     {"menu line padding", L"MenuElement", L"linepadding", 4,
      [](CControlUI* c, int v) { As<CMenuElementUI>(c)->SetLinePadding(Square(v)); },
      [](CControlUI* c) { return Of(As<CMenuElementUI>(c)->GetLinePadding()); }, kPadding, kPadding},
-    {"menu item height", L"MenuElement", L"height", 1, [](CControlUI* c, int v) { c->SetFixedHeight(v); },
+    {"menu item height", L"MenuElement", L"height", 1,
+     [](CControlUI* c, int v) { c->SetFixedHeight(v); },
      [](CControlUI* c) { return Numbers{c->GetFixedHeight()}; }, kExtent, kExtent},
 };
 
@@ -229,13 +258,16 @@ std::wstring Skin(const Extent& extent, const std::wstring& attribute) {
     std::wstring control =
         std::wstring(L"<") + extent.element + L" name=\"" + place.name + L"\" text=\"probe\"";
     if (place.images) {
-      control += L" bkimage=\"file='eb_grid.png' corner='3,3,3,3'\""
-                 L" focusedimage=\"file='eb_grid.png' corner='2,2,2,2'\"";
+      control +=
+          L" bkimage=\"file='eb_grid.png' corner='3,3,3,3'\""
+          L" focusedimage=\"file='eb_grid.png' corner='2,2,2,2'\"";
     }
     control += attribute + L"/>";
-    if (wcscmp(extent.element, L"ListTextExtElement") == 0) control = L"<ListEx>" + control + L"</ListEx>";
+    if (wcscmp(extent.element, L"ListTextExtElement") == 0)
+      control = L"<ListEx>" + control + L"</ListEx>";
     const wchar_t* layout = place.horizontal ? L"HorizontalLayout" : L"VerticalLayout";
-    skin += std::wstring(L"<") + layout + L">" + control + L"<Label text=\"after\"/></" + layout + L">";
+    skin +=
+        std::wstring(L"<") + layout + L">" + control + L"<Label text=\"after\"/></" + layout + L">";
   }
   return skin + L"</VerticalLayout></Window>";
 }
@@ -268,9 +300,10 @@ void PaintThreeWays(CPaintManagerUI& manager, HWND hwnd) {
   if (bitmap != nullptr) ::DeleteObject(bitmap);
 }
 
-// At each DPI: laid out and painted three ways with each image-bearing control focused in turn, then
-// what the controls and their tree answer.
-void PaintAtEveryDpi(testing_support::SkinLifeWindow& window, const Extent& extent, const Value& value) {
+// At each DPI: laid out and painted three ways with each image-bearing control focused in turn,
+// then what the controls and their tree answer.
+void PaintAtEveryDpi(testing_support::SkinLifeWindow& window, const Extent& extent,
+                     const Value& value) {
   CPaintManagerUI& manager = window.GetPaintManager();
   HWND hwnd = window.GetHWND();
   for (int dpi : kDpis) {
@@ -317,7 +350,8 @@ TEST(ControlExtentBounds, EveryExtentAttributeAndSetterStaysBoundedThroughLayout
   CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
   // The pointer stays off the windows: hovering opens sub-menus and moves hot states meanwhile.
   ::SetCursorPos(600, 500);
-  const testing_support::SolidPng grid(L"eb_grid.png", 8, 8, testing_support::Rgba{0x30, 0x60, 0x90, 0xFF});
+  const testing_support::SolidPng grid(L"eb_grid.png", 8, 8,
+                                       testing_support::Rgba{0x30, 0x60, 0x90, 0xFF});
   for (const Extent& extent : kExtents) {
     SCOPED_TRACE(extent.name);
     for (Given given : {Given::kAttribute, Given::kSetter}) {

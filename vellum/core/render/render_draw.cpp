@@ -138,11 +138,14 @@ class PartPainter {
                            static_cast<double>(extent);
       return static_cast<long long>(round_up ? std::ceil(exact) : std::floor(exact));
     };
-    RECT piece_source{
-        static_cast<LONG>(source.left + share(shown.left - dest.left, width, source_width, false)),
-        static_cast<LONG>(source.top + share(shown.top - dest.top, height, source_height, false)),
-        static_cast<LONG>(source.left + share(shown.right - dest.left, width, source_width, true)),
-        static_cast<LONG>(source.top + share(shown.bottom - dest.top, height, source_height, true))};
+    const long long left = static_cast<long long>(shown.left) - dest.left;
+    const long long right = static_cast<long long>(shown.right) - dest.left;
+    const long long top = static_cast<long long>(shown.top) - dest.top;
+    const long long bottom = static_cast<long long>(shown.bottom) - dest.top;
+    RECT piece_source{static_cast<LONG>(source.left + share(left, width, source_width, false)),
+                      static_cast<LONG>(source.top + share(top, height, source_height, false)),
+                      static_cast<LONG>(source.left + share(right, width, source_width, true)),
+                      static_cast<LONG>(source.top + share(bottom, height, source_height, true))};
     if (piece_source.right <= piece_source.left) piece_source.right = piece_source.left + 1;
     if (piece_source.bottom <= piece_source.top) piece_source.bottom = piece_source.top + 1;
     Blit(shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top, piece_source);

@@ -185,7 +185,7 @@ TEST_F(RenderDrawTest, TilingWithoutASourceCentreSkipsTheCentre) {
 
 // Parts far larger than any control within its bounds (a rectangle near the integer limits) are
 // drawn only where the paint rectangle shows them, from their share of the source; tiles that the
-// paint rectangle does not reach are not visited, so a one-pixel tile over such a part ends at once.
+// paint rectangle does not reach are not visited, so tiling such a part ends at once.
 TEST_F(RenderDrawTest, PartsNearTheIntegerLimitsDrawWhatThePaintRectangleShows) {
   SourceImage image(12, 12, NineRegions);
   constexpr LONG kFar = 0x7FFFFFF0;
@@ -211,13 +211,26 @@ TEST_F(RenderDrawTest, PartsNearTheIntegerLimitsDrawWhatThePaintRectangleShows) 
     for (bool alpha : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (alpha ? ", blended" : ", opaque"));
       Surface surface(40, 30, kSentinel);
-      CRenderUI::DrawImage(surface.dc(), image.get(), c.dest, RECT{0, 0, 40, 30}, RECT{0, 0, 12, 12},
-                           RECT{4, 4, 4, 4}, alpha, 255, false, c.xtiled, c.ytiled);
+      CRenderUI::DrawImage(surface.dc(), image.get(), c.dest, RECT{0, 0, 40, 30},
+                           RECT{0, 0, 12, 12}, RECT{4, 4, 4, 4}, alpha, 255, false, c.xtiled,
+                           c.ytiled);
       const DWORD mask = alpha ? 0xFFFFFFFF : 0x00FFFFFF;  // see the nine-grid test
       for (const auto& p : c.probes) {
         EXPECT_EQ(surface.At(p.x, p.y) & mask, p.color & mask) << p.x << "," << p.y;
       }
     }
+  }
+
+  // The piece shown comes from its share of the source: the middle of a centre spanning the
+  // integers is the middle column of the source's centre.
+  SourceImage columns(12, 4, Column);
+  for (bool alpha : {false, true}) {
+    SCOPED_TRACE(alpha ? "blended" : "opaque");
+    Surface surface(40, 4, kSentinel);
+    CRenderUI::DrawImage(surface.dc(), columns.get(), RECT{-kFar, 0, kFar, 4}, RECT{0, 0, 40, 4},
+                         RECT{0, 0, 12, 4}, RECT{4, 0, 4, 0}, alpha);
+    const DWORD mask = alpha ? 0xFFFFFFFF : 0x00FFFFFF;
+    for (int x : {0, 20, 39}) EXPECT_EQ(surface.At(x, 2) & mask, Column(6, 0) & mask) << x;
   }
 }
 
