@@ -44,6 +44,7 @@
 
 #include "tests/vellum/support/factory_names.h"
 #include "tests/vellum/support/image_fixtures.h"
+#include "tests/vellum/support/memory_paint.h"
 #include "vellum/controls/tree/tree_node.h"
 #include "vellum/core/base/ui_delegate.h"
 #include "vellum/core/base_controls/scroll_bar.h"
@@ -52,7 +53,6 @@
 #include "vellum/core/manager/paint_manager.h"
 #include "vellum/core/markup/control_factory.h"
 #include "vellum/core/markup/dialog_builder.h"
-#include "vellum/core/render/render_engine.h"
 #include "vellum/core/window/window_impl_base.h"
 
 // ---- Where the C++ heap goes: every operator new of this program, with the code that asked -------------
@@ -1446,25 +1446,6 @@ void Input(Generator& gen, HWND hwnd) {
   SendMessageW(hwnd, WM_MOUSELEAVE, 0, 0);
 }
 
-// The window painted as printing and snapshots paint it: into a memory DC (WM_PRINTCLIENT) and into
-// a bitmap of the framework's own, besides the window's own paint.
-void PaintIntoMemory(HWND hwnd, CPaintManagerUI& manager) {
-  RECT client{};
-  GetClientRect(hwnd, &client);
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP surface =
-      CreateCompatibleBitmap(screen, std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1));
-  ReleaseDC(nullptr, screen);
-  HGDIOBJ old = SelectObject(memory, surface);
-  SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
-  SelectObject(memory, old);
-  DeleteObject(surface);
-  DeleteDC(memory);
-  if (!IsWindow(hwnd)) return;
-  if (HBITMAP bitmap = CRenderUI::RenderWindowToBitmap(&manager, client)) DeleteObject(bitmap);
-}
-
 // One skin's life in a window: laid out at several sizes and scales, painted, given input and having
 // controls removed, moved and added. `skin` is the skin's text, or a file of the resource folder.
 void LiveThrough(Generator& gen, const std::wstring& skin) {
@@ -1510,7 +1491,7 @@ void LiveThrough(Generator& gen, const std::wstring& skin) {
     Pump(5);
     if (g_app_mode) CheckTrees();
     if (!IsWindow(hwnd)) break;
-    PaintIntoMemory(hwnd, window->Manager());
+    testing_support::PaintIntoMemory(hwnd, window->Manager());
     if (!IsWindow(hwnd)) break;
     SetStage(4);
     Input(gen, hwnd);

@@ -15,6 +15,7 @@
 
 #include "tests/support/ui_input.h"
 #include "tests/vellum/support/image_fixtures.h"
+#include "tests/vellum/support/memory_paint.h"
 #include "tests/vellum/support/skin_life.h"
 #include "vellum/controls/color_palette/color_palette.h"
 #include "vellum/controls/combo/combo.h"
@@ -35,7 +36,6 @@
 #include "vellum/core/layout/vertical_layout.h"
 #include "vellum/core/manager/control.h"
 #include "vellum/core/manager/paint_manager.h"
-#include "vellum/core/render/render_engine.h"
 
 namespace {
 
@@ -272,32 +272,12 @@ std::wstring Skin(const Extent& extent, const std::wstring& attribute) {
   return skin + L"</VerticalLayout></Window>";
 }
 
-CControlUI* CALLBACK CollectControl(CControlUI* control, LPVOID data) {
-  static_cast<std::vector<CControlUI*>*>(data)->push_back(control);
-  return nullptr;
-}
-
 // The window painted as it paints itself, into a memory DC and into a bitmap.
 void PaintThreeWays(CPaintManagerUI& manager, HWND hwnd) {
   ::InvalidateRect(hwnd, nullptr, FALSE);
   ::UpdateWindow(hwnd);
   testing_support::PumpFor(0);
-
-  RECT client{};
-  ::GetClientRect(hwnd, &client);
-  HDC screen = ::GetDC(nullptr);
-  HDC memory = ::CreateCompatibleDC(screen);
-  HBITMAP surface = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
-  ::ReleaseDC(nullptr, screen);
-  HGDIOBJ old = ::SelectObject(memory, surface);
-  ::SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
-  ::SelectObject(memory, old);
-  ::DeleteObject(surface);
-  ::DeleteDC(memory);
-
-  HBITMAP bitmap = CRenderUI::RenderWindowToBitmap(&manager, client);
-  EXPECT_NE(bitmap, nullptr);
-  if (bitmap != nullptr) ::DeleteObject(bitmap);
+  EXPECT_TRUE(testing_support::PaintIntoMemory(hwnd, manager));
 }
 
 // At each DPI: laid out and painted three ways with each image-bearing control focused in turn,
@@ -334,7 +314,7 @@ void PaintAtEveryDpi(testing_support::SkinLifeWindow& window, const Extent& exte
       }
     }
     std::vector<CControlUI*> all;
-    manager.GetRoot()->FindControl(CollectControl, &all, 0);
+    manager.GetRoot()->FindControl(testing_support::CollectSkinControl, &all, 0);
     for (CControlUI* control : all) {
       for (long long edge : Of(control->GetPos())) {
         EXPECT_LE(std::llabs(edge), kSaneCoordinate)

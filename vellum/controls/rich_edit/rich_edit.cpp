@@ -255,7 +255,7 @@ void CRichEditUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   } else if (is(L"disabledimage")) {
     SetDisabledImage(value);
   } else if (is(L"textpadding")) {
-    SetTextPadding(ParseAttributeRectIn(value, -kMaxPaddingExtent, kMaxPaddingExtent));
+    SetTextPadding(ParseAttributeRect(value));
   } else if (is(L"tipvalue")) {
     SetTipValue(value);
   } else if (is(L"tipvaluecolor")) {

@@ -1,6 +1,5 @@
 #include "vellum/controls/tree/tree_view.h"
 
-#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -505,7 +504,7 @@ void CTreeViewUI::SetVisibleCheckBtn(bool visible) {
 bool CTreeViewUI::GetVisibleCheckBtn() { return visible_check_btn_; }
 
 void CTreeViewUI::SetItemMinWidth(UINT width) {
-  item_min_width_ = std::min<UINT>(width, kMaxControlExtent);
+  item_min_width_ = Bounded(width, kMaxControlExtent);
   for (int i = 0; i < GetCount(); ++i) {
     if (CControlUI* item = GetItemAt(i)) item->SetMinWidth(static_cast<int>(item_min_width_));
   }

@@ -27,10 +27,11 @@ constexpr int kMaxPaddingExtent = 8192;
 // A font size, points or (negative) pixels.
 constexpr int kMaxFontSize = 512;
 
-// `value` held within [-limit, limit].
-constexpr int Bounded(long long value, int limit) {
-  return value < -limit ? -limit : value > limit ? limit : static_cast<int>(value);
+// `value` held within [low, high], and within [-limit, limit].
+constexpr int Bounded(long long value, int low, int high) {
+  return value < low ? low : value > high ? high : static_cast<int>(value);
 }
+constexpr int Bounded(long long value, int limit) { return Bounded(value, -limit, limit); }
 constexpr SIZE Bounded(SIZE size, int limit) {
   return SIZE{Bounded(size.cx, limit), Bounded(size.cy, limit)};
 }

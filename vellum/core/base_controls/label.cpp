@@ -144,7 +144,7 @@ void CLabelUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   } else if (_wcsicmp(name, L"disabledtextcolor") == 0) {
     SetDisabledTextColor(ParseAttributeColor(value, false));
   } else if (_wcsicmp(name, L"textpadding") == 0) {
-    SetTextPadding(ParseAttributeRectIn(value, -kMaxPaddingExtent, kMaxPaddingExtent));
+    SetTextPadding(ParseAttributeRect(value));
   } else if (_wcsicmp(name, L"showhtml") == 0) {
     SetShowHtml(ParseAttributeBool(value));
   } else if (_wcsicmp(name, L"autocalcwidth") == 0) {

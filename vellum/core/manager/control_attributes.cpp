@@ -75,7 +75,7 @@ void CControlUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   } else if (Is(name, L"floatalign")) {
     SetFloatAlign(ApplyFloatAlignWords(GetFloatAlign(), value));
   } else if (Is(name, L"padding")) {
-    SetPadding(ParseAttributeRectIn(value, -kMaxPaddingExtent, kMaxPaddingExtent));
+    SetPadding(ParseAttributeRect(value));
   } else if (Is(name, L"gradient")) {
     SetGradient(value);
   } else if (Is(name, L"bkcolor") || Is(name, L"bkcolor1")) {

@@ -59,23 +59,9 @@ SIZE ParseAttributeSize(const wchar_t* value) {
   return size;
 }
 
-namespace {
-
-LONG Bounded(LONG value, int low, int high) {
-  if (value < low) return low;
-  if (value > high) return high;
-  return value;
-}
-
-}  // namespace
-
 int ParseAttributeIntIn(const wchar_t* value, int low, int high) {
   // wcstol saturates at the long range before the narrowing cast could wrap it.
-  if (!value) return Bounded(0, low, high);
-  const long parsed = std::wcstol(value, nullptr, 10);
-  if (parsed < low) return low;
-  if (parsed > high) return high;
-  return static_cast<int>(parsed);
+  return Bounded(value ? std::wcstol(value, nullptr, 10) : 0, low, high);
 }
 
 RECT ParseAttributeRectIn(const wchar_t* value, int low, int high) {
