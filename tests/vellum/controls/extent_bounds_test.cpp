@@ -4,11 +4,13 @@
 // vertical layout, with and without nine-grid background and focused images. The window is laid
 // out and painted through WM_PAINT, into a memory DC and into a bitmap at 96, 144 and 192 DPI
 // without faulting, every rectangle of its tree stays far inside the integers, and the getter
-// answers a bounded number (the number itself where it was inside the bound).
+// answers a bounded number (the number itself where it was inside the bound). Children at those
+// bounds, more of them than the integers can stack, are placed in order all the same.
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "tests/vellum/support/skin_life.h"
 #include "vellum/controls/color_palette/color_palette.h"
 #include "vellum/controls/combo/combo.h"
+#include "vellum/controls/list/list.h"
 #include "vellum/controls/list/list_header.h"
 #include "vellum/controls/list_ex/list_ex_check_box.h"
 #include "vellum/controls/list_ex/list_ex_element.h"
@@ -363,6 +366,118 @@ TEST(ControlExtentBounds, EveryExtentAttributeAndSetterStaysBoundedThroughLayout
         if (HasFatalFailure()) return;
       }
     }
+  }
+}
+
+// More children at the bounds than the integers can stack, the space between them at its bound
+// too: each layout stacks them in order, every one far inside the integers, with a scroll range
+// that is no wrapped sum, before and after scrolling to the end, and the window paints.
+struct Stack {
+  const char* name;
+  const wchar_t* open;  // up to the children; the container that scrolls is named "box"
+  const wchar_t* child;
+  const wchar_t* close;
+  bool vertical;  // the axis the children stack along
+  bool columns;   // the children are the list's columns
+};
+// The children are held at their largest size: a maximum of their own would cut a minimum down.
+const Stack kStacks[] = {
+    {"horizontal layout",
+     L"<HorizontalLayout name=\"box\" childpadding=\"8192\" hscrollbar=\"true\">",
+     L"<Button minwidth=\"1048576\" maxwidth=\"1048576\" padding=\"8192,0,8192,0\"/>",
+     L"</HorizontalLayout>", false, false},
+    {"vertical layout",
+     L"<VerticalLayout name=\"box\" childpadding=\"8192\" vscrollbar=\"true\">",
+     L"<Button minheight=\"1048576\" maxheight=\"1048576\" padding=\"0,8192,0,8192\"/>",
+     L"</VerticalLayout>", true, false},
+    {"tile layout",
+     L"<TileLayout name=\"box\" columns=\"1\" childpadding=\"8192\" vscrollbar=\"true\">",
+     L"<Button minheight=\"1048576\" maxheight=\"1048576\"/>", L"</TileLayout>", true, false},
+    {"list", L"<List name=\"box\" vscrollbar=\"true\">",
+     L"<ListLabelElement height=\"1048576\" maxheight=\"1048576\" text=\"r\"/>", L"</List>",
+     true, false},
+    // A floating row keeps the list from placing only the rows in sight: all are stacked at once.
+    {"list with a floating row",
+     L"<List name=\"box\" vscrollbar=\"true\">"
+     L"<ListLabelElement float=\"true\" pos=\"0,0,10,10\"/>",
+     L"<ListLabelElement height=\"1048576\" maxheight=\"1048576\" text=\"r\"/>", L"</List>",
+     true, false},
+    {"list of tiles", L"<List name=\"box\" vscrollbar=\"true\">",
+     L"<ListContainerElement width=\"200\" height=\"1048576\" maxheight=\"1048576\"/>",
+     L"</List>", true, false},
+    {"list columns", L"<List name=\"box\" hscrollbar=\"true\"><ListHeader>",
+     L"<ListHeaderItem width=\"1048576\" maxwidth=\"1048576\" text=\"c\"/>",
+     L"</ListHeader></List>", false, true},
+};
+// At 96 DPI, 2048 children at the extent's bound alone pass the largest int.
+constexpr int kStackedChildren = 2100;
+
+void ExpectStackedInOrder(CContainerUI* box, bool vertical) {
+  long long last = LLONG_MIN;
+  int placed = 0;
+  for (int i = 0; i < box->GetCount(); ++i) {
+    CControlUI* child = box->GetItemAt(i);
+    if (child->IsFloat()) continue;
+    ++placed;
+    const RECT pos = child->GetPos();
+    for (long long edge : Of(pos)) {
+      ASSERT_LE(std::llabs(edge), kSaneCoordinate) << "child " << i << " placed at " << edge;
+    }
+    ASSERT_LE(pos.left, pos.right) << "child " << i;
+    ASSERT_LE(pos.top, pos.bottom) << "child " << i;
+    const long long front = vertical ? pos.top : pos.left;
+    ASSERT_GE(front, last) << "child " << i << " placed before the one ahead of it";
+    last = front;
+  }
+  EXPECT_EQ(placed, kStackedChildren);
+}
+
+// At each DPI, at the start and scrolled to the end: painted three ways, then what is placed.
+void CheckStack(const Stack& stack) {
+  std::wstring skin = std::wstring(L"<Window><VerticalLayout>") + stack.open;
+  for (int i = 0; i < kStackedChildren; ++i) skin += stack.child;
+  skin += std::wstring(stack.close) + L"</VerticalLayout></Window>";
+  testing_support::SkinLifeWindow window(skin);
+  ASSERT_NE(window.Create(nullptr, L"stacked bounds", WS_POPUP, 0, 0, 0, 240, 200), nullptr);
+  struct Closer {
+    ~Closer() {
+      ::DestroyWindow(hwnd);
+      testing_support::PumpFor(0);
+    }
+    HWND hwnd;
+  } closer{window.GetHWND()};
+  window.ShowWindow(true, false);
+  CPaintManagerUI& manager = window.GetPaintManager();
+  auto* box = As<CContainerUI>(manager.FindControl(L"box"));
+  ASSERT_NE(box, nullptr);
+  CContainerUI* children = stack.columns ? As<CListUI>(box)->GetHeader() : box;
+  ASSERT_NE(children, nullptr);
+  for (int dpi : kDpis) {
+    SCOPED_TRACE("at " + std::to_string(dpi) + " DPI");
+    manager.SetDPI(dpi);
+    for (bool at_end : {false, true}) {
+      SCOPED_TRACE(at_end ? "scrolled to the end" : "at the start");
+      PaintThreeWays(manager, window.GetHWND());
+      ExpectStackedInOrder(children, stack.vertical);
+      if (::testing::Test::HasFatalFailure()) return;
+      const SIZE range = box->GetScrollRange();
+      for (long long extent : {range.cx, range.cy}) {
+        EXPECT_GE(extent, 0);
+        EXPECT_LE(extent, kSaneCoordinate);
+      }
+      EXPECT_GT(stack.vertical ? range.cy : range.cx, 0) << "nothing to scroll";
+      if (!at_end) box->SetScrollPos(range);
+    }
+    box->SetScrollPos(SIZE{0, 0});
+  }
+}
+
+TEST(ControlExtentBounds, MoreChildrenAtTheBoundsThanTheIntegersHoldStackInOrder) {
+  CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
+  ::SetCursorPos(600, 500);
+  for (const Stack& stack : kStacks) {
+    SCOPED_TRACE(stack.name);
+    CheckStack(stack);
   }
 }
 

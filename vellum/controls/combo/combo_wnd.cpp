@@ -74,15 +74,16 @@ bool CComboWnd::Init(CComboUI* owner) {
   const SIZE screens = ScreensExtent();
   const int width =
       std::min<int>(drop_box.cx > 0 ? drop_box.cx : combo.right - combo.left, screens.cx);
-  int height = owner->GetDropBoxInset().top;
+  // Summed wide: however many rows there are, the sum cannot wrap before it is cut to the box.
+  long long rows_height = owner->GetDropBoxInset().top;
   for (int i = 0; i < owner->GetCount(); ++i) {
     CControlUI* row = owner->GetItemAt(i);
     if (!row->IsVisible()) continue;
-    height += row->EstimateSize(SIZE{width, drop_box.cy}).cy;
+    rows_height += row->EstimateSize(SIZE{width, drop_box.cy}).cy;
   }
-  height += kFrameHeight;
-  if (height > drop_box.cy) height = drop_box.cy;
-  height = std::min<int>(height, screens.cy);
+  rows_height += kFrameHeight;
+  const int height = static_cast<int>(
+      std::min<long long>(std::min<long long>(rows_height, drop_box.cy), screens.cy));
 
   RECT combo_on_screen = combo;
   ::MapWindowPoints(owner_window, HWND_DESKTOP, reinterpret_cast<POINT*>(&combo_on_screen), 2);

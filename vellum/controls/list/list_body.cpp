@@ -8,6 +8,7 @@
 #include "vellum/controls/list/list_row_placement.h"
 #include "vellum/core/base/ui_events.h"
 #include "vellum/core/base/dpi_scaler.h"
+#include "vellum/core/base/ui_bounds.h"
 #include "vellum/core/base_controls/scroll_bar.h"
 #include "vellum/core/manager/paint_manager.h"
 
@@ -339,8 +340,8 @@ void CListBodyUI::SetPos(RECT rect, bool invalidate) {
     cy_needed = MeasureAndStack(available, child_padding, content_height, same_pass, &in_sight_only);
   }
   if (tiles_per_line > 0) {
-    cy_needed = static_cast<CControlUI*>(items_[0])->GetFixedHeight() *
-                ((count - 1) / tiles_per_line + 1);
+    const long long tile_height = static_cast<CControlUI*>(items_[0])->GetFixedHeight();
+    cy_needed = LayoutBounded(tile_height * ((count - 1) / tiles_per_line + 1));
   }
 
   ++generation_;
@@ -392,13 +393,20 @@ int CListBodyUI::ExtentOf(const TRowRecord& record) {
   return std::max<int>(record.height, 0) + record.pad_top + record.pad_bottom;
 }
 
+int CListBodyUI::StackExtent(int count, int child_padding) const {
+  if (count <= 0) return 0;
+  return LayoutBounded(stack_total_ + static_cast<long long>(count - 1) * child_padding);
+}
+
 int CListBodyUI::MeasureAndStack(SIZE available, int child_padding, int content_height,
                                  bool same_pass, bool* in_sight_only) {
   const int count = items_.GetSize();
   const bool measures_stand = same_pass && heights_ignore_width_ && !measure_dropped_ &&
                               measured_version_ == children_version_ && recorded_count_ == count;
+  // The sums over the rows are wide: however many there are, they cannot wrap, and the tops
+  // stacked from them are held within the layout's reach.
   int adjustable = 0;
-  int cy_fixed = 0;
+  long long cy_fixed = 0;
   int stacked_count = 0;
   // Taken before measuring: a row that changes while it is measured is measured next time.
   std::unordered_set<const CControlUI*> unmeasured;
@@ -420,7 +428,7 @@ int CListBodyUI::MeasureAndStack(SIZE available, int child_padding, int content_
   }
   // One pass over the records measures what must be and sums up the stack.
   bool plain = child_padding >= 0;
-  int plain_total = 0;
+  long long plain_total = 0;
   for (int i = 0; i < count; ++i) {
     TRowRecord& record = rows_[i];
     if (!measures_stand) {
@@ -460,16 +468,18 @@ int CListBodyUI::MeasureAndStack(SIZE available, int child_padding, int content_
     stack_total_ = plain_total;
     stacked_valid_ = 0;
     stack_y_ = 0;
-    return count > 0 ? plain_total + (count - 1) * child_padding : 0;
+    return StackExtent(count, child_padding);
   }
-  if (stacked_count > 0) cy_fixed += (stacked_count - 1) * child_padding;
-  const int share = adjustable > 0 ? std::max<int>(0, (available.cy - cy_fixed) / adjustable) : 0;
+  if (stacked_count > 0) cy_fixed += static_cast<long long>(stacked_count - 1) * child_padding;
+  const int share =
+      adjustable > 0 ? LayoutBounded(std::max<long long>(0, (available.cy - cy_fixed) / adjustable))
+                     : 0;
 
   // Stacking, relative to the content area's top with nothing scrolled.
-  int y = 0;
-  int cy_needed = 0;
+  long long y = 0;
+  long long cy_needed = 0;
   int adjustable_seen = 0;
-  int cy_fixed_remaining = cy_fixed;
+  long long cy_fixed_remaining = cy_fixed;
   int stacked = 0;
   int previous_top = INT_MIN;
   int previous_bottom = INT_MIN;
@@ -483,8 +493,8 @@ int CListBodyUI::MeasureAndStack(SIZE available, int child_padding, int content_
       ++adjustable_seen;
       height = share;
       if (adjustable_seen == adjustable) {
-        height = std::max<int>(
-            0, content_height - y - record.pad_top - record.pad_bottom - cy_fixed_remaining);
+        height = LayoutBounded(std::max<long long>(
+            0, content_height - y - record.pad_top - record.pad_bottom - cy_fixed_remaining));
       }
       height = std::max<int>(height, record.control->GetMinHeight());
       height = std::min<int>(height, record.control->GetMaxHeight());
@@ -492,7 +502,7 @@ int CListBodyUI::MeasureAndStack(SIZE available, int child_padding, int content_
       cy_fixed_remaining -= height;
     }
     height = std::max<int>(height, 0);
-    record.top = y + record.pad_top;
+    record.top = LayoutBounded(y + record.pad_top);
     record.bottom = record.top + height;
     record.placed_generation = 0;
     if (record.top < previous_top || record.bottom < previous_bottom) *in_sight_only = false;
@@ -503,9 +513,9 @@ int CListBodyUI::MeasureAndStack(SIZE available, int child_padding, int content_
     cy_needed += height + record.pad_top + record.pad_bottom;
     ++stacked;
   }
-  if (stacked > 0) cy_needed += (stacked - 1) * child_padding;
+  if (stacked > 0) cy_needed += static_cast<long long>(stacked - 1) * child_padding;
   stacked_valid_ = count;
-  return cy_needed;
+  return LayoutBounded(cy_needed);
 }
 
 bool CListBodyUI::RestackChangedRows(SIZE available, int child_padding, int* cy_needed) {
@@ -548,7 +558,7 @@ bool CListBodyUI::RestackChangedRows(SIZE available, int child_padding, int* cy_
                                   : rows_[first_changed - 1].bottom +
                                         rows_[first_changed - 1].pad_bottom + stack_padding_;
   }
-  *cy_needed = count > 0 ? stack_total_ + (count - 1) * child_padding : 0;
+  *cy_needed = StackExtent(count, child_padding);
   return true;
 }
 
@@ -556,7 +566,8 @@ void CListBodyUI::StackRecordsUpTo(int end) {
   end = std::min(end, recorded_count_);
   while (stacked_valid_ < end) {
     TRowRecord& record = rows_[stacked_valid_++];
-    record.top = stack_y_ + record.pad_top;
+    // Held at the layout's reach, each top starts the next one within it too.
+    record.top = LayoutBounded(static_cast<long long>(stack_y_) + record.pad_top);
     record.bottom = record.top + std::max<int>(record.height, 0);
     stack_y_ = record.bottom + record.pad_bottom + stack_padding_;
   }

@@ -116,6 +116,8 @@ class CListBodyUI : public CVerticalLayoutUI {
   static bool PlainStackedRow(const TRowRecord& record);
   // The height a stacked row takes, its padding included.
   static int ExtentOf(const TRowRecord& record);
+  // The height that `count` rows of the plain stack need, with the space between them.
+  int StackExtent(int count, int child_padding) const;
   // Measures the rows whose measures do not stand and stacks every row; returns the height the
   // rows need and clears *in_sight_only when some row must be placed wherever it is.
   int MeasureAndStack(SIZE available, int child_padding, int content_height, bool same_pass,
@@ -177,8 +179,9 @@ class CListBodyUI : public CVerticalLayoutUI {
   int stacked_valid_ = 0;
   int stack_y_ = 0;
   int stack_padding_ = 0;
-  // The heights of the plain stack's rows, padding included, without the space between them.
-  int stack_total_ = 0;
+  // The heights of the plain stack's rows, padding included, without the space between them; wide,
+  // so that no number of rows makes it wrap.
+  long long stack_total_ = 0;
   // Records by control, built when a row's own index does not find it.
   std::unordered_map<const CControlUI*, int> record_of_;
   // The measures may be reused by a layout nested in this one's scroll bar placement, or by the

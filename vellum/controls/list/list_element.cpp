@@ -6,6 +6,7 @@
 #include "vellum/controls/list/list_body.h"
 #include "vellum/controls/list/list_header.h"
 #include "vellum/core/base/dpi_scaler.h"
+#include "vellum/core/base/ui_bounds.h"
 #include "vellum/core/base/ui_events.h"
 #include "vellum/core/base_controls/scroll_bar.h"
 #include "vellum/core/layout/container.h"
@@ -697,7 +698,10 @@ void CListContainerElementUI::SetPos(RECT rect, bool invalidate) {
       const int index = GetIndex();
       rect.left += tile_width * (index % per_line);
       rect.right = rect.left + tile_width;
-      OffsetRect(&rect, 0, -(index - index / per_line) * height);
+      // Wide, as any number of rows of any height may stand before this one.
+      const long long rise = (static_cast<long long>(index) - index / per_line) * height;
+      rect.top = LayoutBounded(rect.top - rise);
+      rect.bottom = rect.top + height;
     }
   }
   IListOwnerUI* const owner = owner_;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "vellum/controls/list/list_header_geometry.h"
+#include "vellum/core/base/ui_bounds.h"
 #include "vellum/core/base/ui_events.h"
 #include "vellum/core/base_controls/scroll_bar.h"
 #include "vellum/core/manager/paint_manager.h"
@@ -73,10 +74,11 @@ SIZE CListHeaderUI::EstimateSize(SIZE available) {
     }
     size.cy = std::max<LONG>(size.cy, DefaultFontHeight(manager_) + kHeaderExtraHeight);
   }
+  long long width = 0;
   for (int i = 0; i < items_.GetSize(); ++i) {
-    size.cx += static_cast<CControlUI*>(items_[i])->EstimateSize(available).cx;
+    width += static_cast<CControlUI*>(items_[i])->EstimateSize(available).cx;
   }
-  size.cx = std::max(size.cx, available.cx);
+  size.cx = std::max<LONG>(LayoutBounded(width), available.cx);
   return size;
 }
 
@@ -124,7 +126,7 @@ void CListHeaderUI::SetPos(RECT rect, bool invalidate) {
   }
   const std::vector<int> widths = HeaderColumnWidths(columns, space);
 
-  int x = content.left;
+  long long x = content.left;  // wide: however many columns there are, it cannot wrap
   for (int i = 0; i < static_cast<int>(items.size()); ++i) {
     // The items' size handlers may add, remove or move items: the widths are those of the items
     // measured, and the layout their change asked for places the others.
@@ -141,8 +143,8 @@ void CListHeaderUI::SetPos(RECT rect, bool invalidate) {
     height = std::max<LONG>(height, item->GetMinHeight());
     height = std::min<LONG>(height, item->GetMaxHeight());
     height = std::max<LONG>(height, 0);
-    const RECT pos{x + pad.left, content.top + pad.top, x + pad.left + widths[i],
-                   content.top + pad.top + height};
+    const LONG left = LayoutBounded(x + pad.left);
+    const RECT pos{left, content.top + pad.top, left + widths[i], content.top + pad.top + height};
     if (!PlaceChild(item, pos, false)) return;
     x += widths[i] + pad.left + pad.right + space.child_padding;
   }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "vellum/core/base/ui_bounds.h"
+
 namespace Vellum {
 namespace {
 
@@ -46,8 +48,9 @@ int DraggedColumnWidth(const RECT& item, int sep_width, int dx, int right_paddin
 std::vector<int> HeaderColumnWidths(const std::vector<THeaderColumn>& columns,
                                     const THeaderSpace& space) {
   std::vector<int> widths(columns.size(), 0);
+  // The sums over the columns are wide: however many there are, they cannot wrap.
   int adjustable = 0;
-  int fixed_total = 0;
+  long long fixed_total = 0;
   int placed = 0;
   for (const THeaderColumn& column : columns) {
     if (!Placed(column)) continue;
@@ -60,13 +63,15 @@ std::vector<int> HeaderColumnWidths(const std::vector<THeaderColumn>& columns,
     fixed_total += column.padding_left + column.padding_right;
   }
   if (placed == 0) return widths;
-  fixed_total += (placed - 1) * space.child_padding;
+  fixed_total += static_cast<long long>(placed - 1) * space.child_padding;
   // Every item usually has a width of its own; then there is nothing to share.
   const int share =
-      adjustable > 0 ? std::max(0, (space.content_width - fixed_total) / adjustable) : 0;
+      adjustable > 0
+          ? LayoutBounded(std::max<long long>(0, (space.content_width - fixed_total) / adjustable))
+          : 0;
 
-  int used = 0;  // widths, paddings and child paddings of the items placed so far
-  int fixed_after = fixed_total;
+  long long used = 0;  // widths, paddings and child paddings of the items placed so far
+  long long fixed_after = fixed_total;
   int adjustable_seen = 0;
   bool first = true;
   for (size_t i = 0; i < columns.size(); ++i) {
@@ -80,7 +85,9 @@ std::vector<int> HeaderColumnWidths(const std::vector<THeaderColumn>& columns,
     fixed_after -= column.padding_left + column.padding_right;
     int width = column.estimated_width;
     if (space.scale_header) {
-      width = static_cast<int>(static_cast<double>(column.scale) * space.scale_base / 100.0);
+      // Any percentage of any base fits the wide integer before it is held within reach.
+      width = LayoutBounded(
+          static_cast<long long>(static_cast<double>(column.scale) * space.scale_base / 100.0));
     }
     if (column.estimated_width != 0) fixed_after -= Clamp(column.estimated_width, column);
     if (width != 0) {
@@ -89,8 +96,9 @@ std::vector<int> HeaderColumnWidths(const std::vector<THeaderColumn>& columns,
       ++adjustable_seen;
       width = share;
       if (adjustable_seen == adjustable) {
-        width = std::max(0, space.content_width - used - column.padding_left -
-                                column.padding_right - fixed_after);
+        width = LayoutBounded(std::max<long long>(0, space.content_width - used -
+                                                         column.padding_left -
+                                                         column.padding_right - fixed_after));
       }
       width = Clamp(width, column);
     }

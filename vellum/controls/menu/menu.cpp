@@ -9,6 +9,7 @@
 #include "vellum/controls/menu/menu_observer.h"
 #include "vellum/controls/menu/menu_wnd.h"
 #include "vellum/core/base/dpi_scaler.h"
+#include "vellum/core/base/ui_bounds.h"
 #include "vellum/core/base/ui_events.h"
 #include "vellum/core/image/image_draw_info.h"
 #include "vellum/core/manager/paint_manager.h"
@@ -108,7 +109,7 @@ bool CMenuUI::SelectEdgeItem(bool last) {
 
 SIZE CMenuUI::EstimateSize(SIZE available) {
   int cx = 0;
-  int cy = 0;
+  long long cy = 0;  // wide: however many items there are, it cannot wrap
   for (int i = 0; i < GetCount(); ++i) {
     CControlUI* item = GetItemAt(i);
     if (!item->IsVisible()) continue;
@@ -122,7 +123,7 @@ SIZE CMenuUI::EstimateSize(SIZE available) {
     CControlUI* item = GetItemAt(i);
     if (item->IsVisible()) item->SetFixedWidth(MulDiv(cx, 100, scale));
   }
-  return SIZE{cx, cy};
+  return SIZE{cx, LayoutBounded(cy)};
 }
 
 namespace {
@@ -390,14 +391,16 @@ void CMenuElementUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
 
 SIZE CMenuElementUI::EstimateSize(SIZE available) {
   SIZE size{0, 0};
+  long long height = 0;  // wide: however many children there are, it cannot wrap
   // Only the item's own content: its sub-items are the sub-menu's, not part of the item.
   for (int i = 0; i < items_.GetSize(); ++i) {
     auto* child = static_cast<CControlUI*>(items_[i]);
     if (!child->IsVisible() || IsMenuItem(child)) continue;
     const SIZE child_size = child->EstimateSize(available);
     if (child_size.cx > size.cx) size.cx = child_size.cx;
-    size.cy += child_size.cy;
+    height += child_size.cy;
   }
+  size.cy = LayoutBounded(height);
   IListOwnerUI* owner = GetOwner();
   if (size.cy == 0 && owner && manager_) {
     const TListDisplayInfo& info = *owner->GetListInfo();

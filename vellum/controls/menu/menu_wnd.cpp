@@ -321,14 +321,15 @@ void CMenuWnd::ResizeSubMenu() {
   const RECT work = WorkAreaHolding(owner_rect, monitors);
   const SIZE available{work.right - work.left, work.bottom - work.top};
   SIZE size{0, 0};
+  long long height = 0;  // wide: however many items there are, it cannot wrap
   for (int i = 0; i < owner_->GetSubItemCount(); ++i) {
     const SIZE item = owner_->GetSubItemAt(i)->EstimateSize(available);
     if (item.cx > size.cx) size.cx = item.cx;
-    size.cy += item.cy;
+    height += item.cy;
   }
   const SIZE screens = ScreensExtent();
   size.cx = std::min(size.cx, screens.cx);
-  size.cy = std::min(size.cy, screens.cy);
+  size.cy = static_cast<LONG>(std::min<long long>(height, screens.cy));
   RECT parent_rect{};
   ::GetWindowRect(parent_window, &parent_rect);
 

@@ -22,6 +22,11 @@ constexpr int kMaxPositionExtent = 1 << 20;
 // widths, line and step sizes. As far out as a place, so that a place and an extent, both at twice
 // the scale, still add up inside the integers.
 constexpr int kMaxControlExtent = 1 << 20;
+// How far a layout reaches from the window's origin, either sign: children stacked one after
+// another whose extents add up past it are piled at it, so that every place a layout computes, and
+// every size taken between two of them, stays inside the integers however many children there are.
+// Far beyond any window and any real scroll range.
+constexpr int kMaxLayoutExtent = 1 << 29;
 // Paddings, insets and gaps between children (text paddings among them), either sign.
 constexpr int kMaxPaddingExtent = 8192;
 // A font size, points or (negative) pixels.
@@ -32,6 +37,8 @@ constexpr int Bounded(long long value, int low, int high) {
   return value < low ? low : value > high ? high : static_cast<int>(value);
 }
 constexpr int Bounded(long long value, int limit) { return Bounded(value, -limit, limit); }
+// A place or a length that a layout sums up over its children, held within the layout's reach.
+constexpr int LayoutBounded(long long value) { return Bounded(value, kMaxLayoutExtent); }
 constexpr SIZE Bounded(SIZE size, int limit) {
   return SIZE{Bounded(size.cx, limit), Bounded(size.cy, limit)};
 }

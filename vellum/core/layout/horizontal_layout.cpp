@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "vellum/core/base/ui_bounds.h"
 #include "vellum/core/markup/control_attribute_values.h"
 #include "vellum/core/base_controls/scroll_bar.h"
 #include "vellum/core/base/ui_events.h"
@@ -46,8 +47,10 @@ void CHorizontalLayoutUI::SetPos(RECT rect, bool invalidate) {
     return fixed > 0 ? fixed : child->GetMaxHeight();
   };
 
+  // The sums over the children are wide: however many there are, they cannot wrap, and what is
+  // placed from them is held within the layout's reach.
   int adjustable = 0;
-  int cx_fixed = 0;
+  long long cx_fixed = 0;
   int estimated = 0;
   for (int i = 0; i < items_.GetSize(); ++i) {
     auto* child = static_cast<CControlUI*>(items_[i]);
@@ -66,12 +69,14 @@ void CHorizontalLayoutUI::SetPos(RECT rect, bool invalidate) {
     cx_fixed += size.cx + pad.left + pad.right;
     ++estimated;
   }
-  cx_fixed += (estimated - 1) * child_padding;
-  const int cx_expand = adjustable > 0 ? std::max<int>(0, (available.cx - cx_fixed) / adjustable) : 0;
+  cx_fixed += static_cast<long long>(estimated - 1) * child_padding;
+  const LONG cx_expand =
+      adjustable > 0 ? LayoutBounded(std::max<long long>(0, (available.cx - cx_fixed) / adjustable))
+                     : 0;
 
-  int x = rc.left;
+  long long x = rc.left;
   if (hbar) {
-    x -= static_cast<int>(horizontal_scroll_bar_->GetScrollPos());
+    x -= horizontal_scroll_bar_->GetScrollPos();
   } else if (adjustable == 0) {
     if (child_align_ == UICHILD_ALIGN_CENTER) {
       x += (available.cx - cx_fixed) / 2;
@@ -80,11 +85,11 @@ void CHorizontalLayoutUI::SetPos(RECT rect, bool invalidate) {
     }
   }
 
-  SIZE remaining = available;
-  int cx_fixed_remaining = cx_fixed;
+  long long remaining_cx = available.cx;
+  long long cx_fixed_remaining = cx_fixed;
   int adjustable_seen = 0;
   int placed = 0;
-  int cx_needed = 0;
+  long long cx_needed = 0;
   int cy_needed = 0;
   for (int i = 0; i < items_.GetSize(); ++i) {
     auto* child = static_cast<CControlUI*>(items_[i]);
@@ -94,11 +99,11 @@ void CHorizontalLayoutUI::SetPos(RECT rect, bool invalidate) {
       continue;
     }
     const RECT pad = child->GetPadding();
-    remaining.cx -= pad.left;
+    remaining_cx -= pad.left;
     cx_fixed_remaining -= pad.left + pad.right;
     if (placed > 0) cx_fixed_remaining -= child_padding;
     const SIZE child_available{
-        std::min<LONG>(max_width_of(child), remaining.cx),
+        std::min<LONG>(max_width_of(child), LayoutBounded(remaining_cx)),
         std::min<LONG>(max_height_of(child), available.cy - pad.top - pad.bottom)};
     SIZE size = child->EstimateSize(child_available);
     if (size.cx != 0) {
@@ -109,7 +114,8 @@ void CHorizontalLayoutUI::SetPos(RECT rect, bool invalidate) {
       ++adjustable_seen;
       size.cx = cx_expand;
       if (adjustable_seen == adjustable) {
-        size.cx = std::max<LONG>(0, remaining.cx - pad.right - cx_fixed_remaining);
+        size.cx = LayoutBounded(
+            std::max<long long>(0, remaining_cx - pad.right - cx_fixed_remaining));
       }
       size.cx = std::max<LONG>(size.cx, child->GetMinWidth());
       size.cx = std::min<LONG>(size.cx, child->GetMaxWidth());
@@ -125,7 +131,8 @@ void CHorizontalLayoutUI::SetPos(RECT rect, bool invalidate) {
     // Read for each child: a size handler of the one before may have turned the bar off.
     const LONG scroll_range = CContainerUI::GetScrollRange().cy;
     const LONG scroll_pos = CContainerUI::GetScrollPos().cy;
-    RECT pos{x + pad.left, 0, x + pad.left + size.cx, 0};
+    const LONG left = LayoutBounded(x + pad.left);
+    RECT pos{left, 0, left + size.cx, 0};
     if (child_valign_ == UICHILD_VALIGN_VCENTER) {
       const LONG y = (rc.top + rc.bottom) / 2 + scroll_range / 2 - scroll_pos;
       pos.top = y - height / 2;
@@ -144,11 +151,11 @@ void CHorizontalLayoutUI::SetPos(RECT rect, bool invalidate) {
     x += size.cx + pad.left + pad.right + child_padding;
     cx_needed += size.cx + pad.left + pad.right;
     cy_needed = std::max<int>(cy_needed, height + pad.top + pad.bottom);
-    remaining.cx -= size.cx + pad.right + child_padding;
+    remaining_cx -= size.cx + pad.right + child_padding;
     ++placed;
   }
-  cx_needed += (estimated - 1) * child_padding;
-  ProcessScrollBar(rc, cx_needed, cy_needed);
+  cx_needed += static_cast<long long>(estimated - 1) * child_padding;
+  ProcessScrollBar(rc, LayoutBounded(cx_needed), cy_needed);
 }
 
 // ---- The separator --------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "vellum/core/base/ui_bounds.h"
 #include "vellum/core/markup/control_attribute_values.h"
 #include "vellum/core/base_controls/scroll_bar.h"
 
@@ -65,14 +66,17 @@ void CTileLayoutUI::SetPos(RECT rect, bool invalidate) {
   }
   const int child_padding = GetChildPadding();
 
-  POINT tile{rc.left, rc.top};
-  if (hbar) tile.x -= static_cast<LONG>(horizontal_scroll_bar_->GetScrollPos());
-  if (vbar) tile.y -= static_cast<LONG>(vertical_scroll_bar_->GetScrollPos());
-  const LONG row_start_x = tile.x;
+  // The rows' tops are summed wide: however many rows there are, they cannot wrap, and what is
+  // placed from them is held within the layout's reach.
+  long long tile_x = rc.left;
+  long long tile_y = rc.top;
+  if (hbar) tile_x -= horizontal_scroll_bar_->GetScrollPos();
+  if (vbar) tile_y -= vertical_scroll_bar_->GetScrollPos();
+  const long long row_start_x = tile_x;
 
   int placed = 0;
   LONG row_height = 0;
-  int cy_needed = 0;
+  long long cy_needed = 0;
   for (int i = 0; i < items_.GetSize(); ++i) {
     auto* child = static_cast<CControlUI*>(items_[i]);
     if (!child || !child->IsVisible()) continue;
@@ -108,6 +112,7 @@ void CTileLayoutUI::SetPos(RECT rect, bool invalidate) {
     }
 
     const RECT pad = child->GetPadding();
+    const POINT tile{LayoutBounded(tile_x), LayoutBounded(tile_y)};
     RECT cell{tile.x + pad.left, tile.y + pad.top, tile.x + cell_width - pad.right,
               tile.y + row_height};
     if (column != 0) cell.left += child_padding / 2;
@@ -126,16 +131,16 @@ void CTileLayoutUI::SetPos(RECT rect, bool invalidate) {
 
     ++placed;
     if (placed % columns == 0) {
-      tile.x = row_start_x;
-      tile.y += row_height + child_padding;
+      tile_x = row_start_x;
+      tile_y += row_height + child_padding;
       row_height = 0;
     } else {
-      tile.x += cell_width;
+      tile_x += cell_width;
     }
     // The position is read anew: the child's size handler may have turned the bar off.
-    cy_needed = cell.bottom - rc.top + CContainerUI::GetScrollPos().cy;
+    cy_needed = static_cast<long long>(cell.bottom) - rc.top + CContainerUI::GetScrollPos().cy;
   }
-  ProcessScrollBar(rc, 0, cy_needed);
+  ProcessScrollBar(rc, 0, LayoutBounded(cy_needed));
 }
 
 void CTileLayoutUI::SetAttribute(const wchar_t* name, const wchar_t* value) {

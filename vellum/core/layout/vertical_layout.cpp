@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "vellum/core/base/ui_bounds.h"
 #include "vellum/core/markup/control_attribute_values.h"
 #include "vellum/core/base_controls/scroll_bar.h"
 #include "vellum/core/base/ui_events.h"
@@ -45,8 +46,10 @@ void CVerticalLayoutUI::SetPos(RECT rect, bool invalidate) {
   };
 
   // First pass: what the children with a height of their own take, and how many share the rest.
+  // The sums over the children are wide: however many there are, they cannot wrap, and what is
+  // placed from them is held within the layout's reach.
   int adjustable = 0;
-  int cy_fixed = 0;
+  long long cy_fixed = 0;
   int estimated = 0;
   int cx_needed = 0;
   for (int i = 0; i < items_.GetSize(); ++i) {
@@ -70,12 +73,14 @@ void CVerticalLayoutUI::SetPos(RECT rect, bool invalidate) {
     cx_needed = std::max<int>(cx_needed, size.cx + pad.left + pad.right);
     ++estimated;
   }
-  cy_fixed += (estimated - 1) * child_padding;
-  const int cy_expand = adjustable > 0 ? std::max<int>(0, (available.cy - cy_fixed) / adjustable) : 0;
+  cy_fixed += static_cast<long long>(estimated - 1) * child_padding;
+  const LONG cy_expand =
+      adjustable > 0 ? LayoutBounded(std::max<long long>(0, (available.cy - cy_fixed) / adjustable))
+                     : 0;
 
-  int y = rc.top;
+  long long y = rc.top;
   if (vbar) {
-    y -= static_cast<int>(vertical_scroll_bar_->GetScrollPos());
+    y -= vertical_scroll_bar_->GetScrollPos();
   } else if (adjustable == 0) {
     if (child_valign_ == UICHILD_VALIGN_VCENTER) {
       y += (available.cy - cy_fixed) / 2;
@@ -85,11 +90,11 @@ void CVerticalLayoutUI::SetPos(RECT rect, bool invalidate) {
   }
 
   // Second pass: place them; the last adjustable child takes the rounding leftovers.
-  SIZE remaining = available;
-  int cy_fixed_remaining = cy_fixed;
+  long long remaining_cy = available.cy;
+  long long cy_fixed_remaining = cy_fixed;
   int adjustable_seen = 0;
   int placed = 0;
-  int cy_needed = 0;
+  long long cy_needed = 0;
   for (int i = 0; i < items_.GetSize(); ++i) {
     auto* child = static_cast<CControlUI*>(items_[i]);
     if (!child || !child->IsVisible()) continue;
@@ -98,12 +103,12 @@ void CVerticalLayoutUI::SetPos(RECT rect, bool invalidate) {
       continue;
     }
     const RECT pad = child->GetPadding();
-    remaining.cy -= pad.top;
+    remaining_cy -= pad.top;
     cy_fixed_remaining -= pad.top + pad.bottom;
     if (placed > 0) cy_fixed_remaining -= child_padding;
     const SIZE child_available{
         std::min<LONG>(max_width_of(child), available.cx - pad.left - pad.right),
-        std::min<LONG>(max_height_of(child), remaining.cy)};
+        std::min<LONG>(max_height_of(child), LayoutBounded(remaining_cy))};
     SIZE size = child->EstimateSize(child_available);
     if (size.cy != 0) {
       size.cy = std::max<LONG>(size.cy, child->GetMinHeight());
@@ -113,7 +118,8 @@ void CVerticalLayoutUI::SetPos(RECT rect, bool invalidate) {
       ++adjustable_seen;
       size.cy = cy_expand;
       if (adjustable_seen == adjustable) {
-        size.cy = std::max<LONG>(0, remaining.cy - pad.bottom - cy_fixed_remaining);
+        size.cy = LayoutBounded(
+            std::max<long long>(0, remaining_cy - pad.bottom - cy_fixed_remaining));
       }
       size.cy = std::max<LONG>(size.cy, child->GetMinHeight());
       size.cy = std::min<LONG>(size.cy, child->GetMaxHeight());
@@ -127,7 +133,8 @@ void CVerticalLayoutUI::SetPos(RECT rect, bool invalidate) {
     // Read for each child: a size handler of the one before may have turned the bar off.
     const LONG scroll_range = CContainerUI::GetScrollRange().cx;
     const LONG scroll_pos = CContainerUI::GetScrollPos().cx;
-    RECT pos{0, y + pad.top, 0, y + pad.top + size.cy};
+    const LONG top = LayoutBounded(y + pad.top);
+    RECT pos{0, top, 0, top + size.cy};
     if (child_align_ == UICHILD_ALIGN_CENTER) {
       const LONG x = (rc.left + rc.right) / 2 + scroll_range / 2 - scroll_pos;
       pos.left = x - size.cx / 2;
@@ -145,11 +152,11 @@ void CVerticalLayoutUI::SetPos(RECT rect, bool invalidate) {
 
     y += size.cy + pad.top + pad.bottom + child_padding;
     cy_needed += size.cy + pad.top + pad.bottom;
-    remaining.cy -= size.cy + pad.bottom + child_padding;
+    remaining_cy -= size.cy + pad.bottom + child_padding;
     ++placed;
   }
-  cy_needed += (estimated - 1) * child_padding;
-  ProcessScrollBar(rc, cx_needed, cy_needed);
+  cy_needed += static_cast<long long>(estimated - 1) * child_padding;
+  ProcessScrollBar(rc, cx_needed, LayoutBounded(cy_needed));
 }
 
 // ---- The separator --------------------------------------------------------------------------------
