@@ -49,7 +49,9 @@ DWORD CColorPaletteUI::GetSelectColor() const {
   return 0xFF000000 | HslToRgb(hue_ / 360.0, saturation_ / 200.0, lightness_ / 200.0);
 }
 
-void CColorPaletteUI::SetPalletHeight(int height) { pallet_height_ = Bounded(height, kMaxControlExtent); }
+void CColorPaletteUI::SetPalletHeight(int height) {
+  pallet_height_ = Bounded(height, kMaxControlExtent);
+}
 
 void CColorPaletteUI::SetBarHeight(int height) {
   bar_height_ = std::max(0, std::min(height, kMaxBarHeight));

@@ -82,8 +82,7 @@ bool CComboWnd::Init(CComboUI* owner) {
     rows_height += row->EstimateSize(SIZE{width, drop_box.cy}).cy;
   }
   rows_height += kFrameHeight;
-  const int height = static_cast<int>(
-      std::min<long long>(std::min<long long>(rows_height, drop_box.cy), screens.cy));
+  const int height = static_cast<int>(std::min<long long>({rows_height, drop_box.cy, screens.cy}));
 
   RECT combo_on_screen = combo;
   ::MapWindowPoints(owner_window, HWND_DESKTOP, reinterpret_cast<POINT*>(&combo_on_screen), 2);
