@@ -4,7 +4,6 @@
 #include <objidl.h>
 
 #include <algorithm>
-#include <cmath>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -131,12 +130,13 @@ class PartPainter {
     if (!IntersectRect(&shown, &dest, &paint_)) return;
     const long long source_width = static_cast<long long>(source.right) - source.left;
     const long long source_height = static_cast<long long>(source.bottom) - source.top;
-    // In floating point: the exact product of two extents of 33 bits may not fit 64 bits, and a
-    // source pixel more or less is nothing at this size.
+    // Exact in unsigned 64-bit, the same on every machine: an offset inside `dest` and a source
+    // extent are each below 2^32, so their product, rounded up, stays below 2^64.
     auto share = [](long long offset, long long extent, long long source_extent, bool round_up) {
-      const double exact = static_cast<double>(offset) * static_cast<double>(source_extent) /
-                           static_cast<double>(extent);
-      return static_cast<long long>(round_up ? std::ceil(exact) : std::floor(exact));
+      const unsigned long long product = static_cast<unsigned long long>(offset) *
+                                         static_cast<unsigned long long>(source_extent);
+      const unsigned long long divisor = static_cast<unsigned long long>(extent);
+      return static_cast<long long>((round_up ? product + divisor - 1 : product) / divisor);
     };
     const long long left = static_cast<long long>(shown.left) - dest.left;
     const long long right = static_cast<long long>(shown.right) - dest.left;
