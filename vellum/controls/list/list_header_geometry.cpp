@@ -85,9 +85,9 @@ std::vector<int> HeaderColumnWidths(const std::vector<THeaderColumn>& columns,
     fixed_after -= column.padding_left + column.padding_right;
     int width = column.estimated_width;
     if (space.scale_header) {
-      // Any percentage of any base fits the wide integer before it is held within reach.
-      width = LayoutBounded(
-          static_cast<long long>(static_cast<double>(column.scale) * space.scale_base / 100.0));
+      // In whole numbers, exact and the same on every machine: any percentage of any base fits
+      // the wide integer before it is held within reach.
+      width = LayoutBounded(static_cast<long long>(column.scale) * space.scale_base / 100);
     }
     if (column.estimated_width != 0) fixed_after -= Clamp(column.estimated_width, column);
     if (width != 0) {

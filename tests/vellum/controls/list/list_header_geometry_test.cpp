@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 #include "tests/vellum/support/container_test_controls.h"
+#include "vellum/core/base/ui_bounds.h"
 
 namespace {
 
@@ -70,6 +72,12 @@ TEST(ListHeaderGeometry, ColumnWidths) {
   THeaderColumn padded;
   padded.padding_left = 5;
   padded.padding_right = 5;
+  // Percentages whose products with the base pass the integers: held within the layout's reach
+  // either way, not wrapped (a negative width ends at the item's minimum).
+  THeaderColumn vast = Scaled(INT_MAX);
+  vast.max_width = INT_MAX;
+  THeaderColumn vast_negative = Scaled(-INT_MAX);
+  vast_negative.max_width = INT_MAX;
   const struct {
     const char* name;
     std::vector<THeaderColumn> columns;
@@ -92,6 +100,8 @@ TEST(ListHeaderGeometry, ColumnWidths) {
       {"scale base less the list's vertical bar", {Scaled(30), Scaled(70)}, {400, 0, 300, true},
        {90, 210}},
       {"scaled widths truncate", {Scaled(33), Scaled(33)}, {100, 0, 100, true}, {33, 33}},
+      {"percentages past the integers", {vast, vast_negative}, {400, 0, INT_MAX, true},
+       {Vellum::kMaxLayoutExtent, 0}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(HeaderColumnWidths(c.columns, c.space), c.widths) << c.name;
