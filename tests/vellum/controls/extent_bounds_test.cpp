@@ -5,7 +5,8 @@
 // out and painted through WM_PAINT, into a memory DC and into a bitmap at 96, 144 and 192 DPI
 // without faulting, every rectangle of its tree stays far inside the integers, and the getter
 // answers a bounded number (the number itself where it was inside the bound). Children at those
-// bounds, more of them than the integers can stack, are placed in order all the same.
+// bounds, more of them than the integers can stack, are placed in order all the same. The window's
+// shadow keeps its size and offset in their range whatever number the skin or a caller gives.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -39,6 +40,7 @@
 #include "vellum/core/layout/vertical_layout.h"
 #include "vellum/core/manager/control.h"
 #include "vellum/core/manager/paint_manager.h"
+#include "vellum/core/window/shadow_window.h"
 
 namespace {
 
@@ -479,6 +481,66 @@ TEST(ControlExtentBounds, MoreChildrenAtTheBoundsThanTheIntegersHoldStackInOrder
     SCOPED_TRACE(stack.name);
     CheckStack(stack);
   }
+}
+
+// The window's shadow takes its size and its offset from the window's attributes or from calls:
+// a number out of their narrow range is refused, so the shadow keeps a size and a place beside its
+// window that no number can push out, and the window paints with it at every DPI.
+TEST(ControlExtentBounds, TheWindowShadowsSizeAndOffsetStayInTheirRange) {
+  CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
+  ::SetCursorPos(600, 500);
+  constexpr int kShadowRange = 35;
+  int shadows_drawn = 0;
+  for (Given given : {Given::kAttribute, Given::kSetter}) {
+    for (const Value& value : kValues) {
+      if (given == Given::kSetter && !value.is_int) continue;
+      SCOPED_TRACE(std::string(given == Given::kAttribute ? "attribute " : "setter with ") +
+                   Narrow(value.text));
+      std::wstring window_attributes = L" showshadow=\"true\"";
+      if (given == Given::kAttribute) {
+        window_attributes += std::wstring(L" shadowsize=\"") + value.text +
+                             L"\" shadowposition=\"" + value.text + L"," + value.text + L"\"";
+      }
+      testing_support::SkinLifeWindow window(L"<Window" + window_attributes +
+                                             L"><VerticalLayout/></Window>");
+      ASSERT_NE(window.Create(nullptr, L"shadow bounds", WS_POPUP, 0, 100, 100, 240, 200),
+                nullptr);
+      CPaintManagerUI& manager = window.GetPaintManager();
+      CShadowUI* shadow = manager.GetShadow();
+      if (given == Given::kSetter) {
+        shadow->SetSize(value.number);
+        shadow->SetPosition(value.number, value.number);
+      }
+      window.ShowWindow(true, false);
+      HWND hwnd = window.GetHWND();
+      for (int dpi : kDpis) {
+        SCOPED_TRACE("at " + std::to_string(dpi) + " DPI");
+        manager.SetDPI(dpi);
+        PaintThreeWays(manager, hwnd);
+        EXPECT_LE(std::abs(shadow->GetSize()), kShadowRange);
+        if (value.is_int && std::abs(value.number) <= 1) {
+          EXPECT_EQ(shadow->GetSize(), value.number) << "a size inside the range is kept";
+        }
+        RECT parent{}, drawn{};
+        ASSERT_TRUE(::GetWindowRect(hwnd, &parent));
+        // A shadow of no size is never drawn; one that is sits off its window by its offset less
+        // its size on each side.
+        if (shadow->GetHWND() == nullptr || !::GetWindowRect(shadow->GetHWND(), &drawn) ||
+            ::IsRectEmpty(&drawn)) {
+          continue;
+        }
+        ++shadows_drawn;
+        const Numbers window_edges = Of(parent), shadow_edges = Of(drawn);
+        for (size_t i = 0; i < window_edges.size(); ++i) {
+          EXPECT_LE(std::llabs(shadow_edges[i] - window_edges[i]), 2 * kShadowRange)
+              << "a shadow edge " << shadow_edges[i] << " off its window's " << window_edges[i];
+        }
+      }
+      ::DestroyWindow(hwnd);
+      testing_support::PumpFor(0);
+    }
+  }
+  EXPECT_GT(shadows_drawn, 0) << "no shadow was drawn to measure";
 }
 
 // The check box of list-ex rows and header items is a part with setters of its own.
