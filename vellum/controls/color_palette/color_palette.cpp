@@ -54,7 +54,7 @@ void CColorPaletteUI::SetPalletHeight(int height) {
 }
 
 void CColorPaletteUI::SetBarHeight(int height) {
-  bar_height_ = std::max(0, std::min(height, kMaxBarHeight));
+  bar_height_ = Bounded(height, 0, kMaxBarHeight);
 }
 
 void CColorPaletteUI::SetThumbImage(const wchar_t* image) {
