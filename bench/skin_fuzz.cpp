@@ -42,6 +42,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/fault_report.h"
 #include "tests/vellum/support/factory_names.h"
 #include "tests/vellum/support/image_fixtures.h"
 #include "tests/vellum/support/memory_paint.h"
@@ -241,7 +242,7 @@ const char* const kElements[] = {
     "RollText", "ColorPalette", "GroupBox", "WebBrowser", "ActiveX", "Flash", "VBox", "HBox", "Box",
     "TabBox", "TileBox", "ChildBox", "NoSuchClass"};
 
-enum Kind { kInt, kBool, kColour, kRect, kSize, kImage, kText, kList };
+enum Kind { kInt, kBool, kColour, kRect, kSize, kImage, kText, kList, kFractions };
 
 struct Attribute {
   const char* name;
@@ -250,7 +251,7 @@ struct Attribute {
 
 // Read from the attribute setters of the control base, the containers and each control family.
 const Attribute kAttributes[] = {
-    {"pos", kRect}, {"float", kText}, {"floatalign", kText}, {"padding", kRect}, {"gradient", kText},
+    {"pos", kRect}, {"float", kFractions}, {"floatalign", kText}, {"padding", kRect}, {"gradient", kText},
     {"bkcolor", kColour}, {"bkcolor2", kColour}, {"bkcolor3", kColour}, {"forecolor", kColour},
     {"bordercolor", kColour}, {"focusbordercolor", kColour}, {"colorhsl", kBool},
     {"bordersize", kRect}, {"leftbordersize", kInt}, {"topbordersize", kInt},
@@ -397,7 +398,41 @@ class Generator {
     if (Chance(10)) text += " broken='";
     return text;
   }
+  // A floating control's place as fractions of its parent: numbers that are no fraction, past
+  // every range, or letters; or the plain switch.
+  std::string Fractions() {
+    static const char* const kHostile[] = {"nan",   "inf",        "-inf",        "1e308",
+                                           "-1e308", "1e-308",    "abc",         "2147483647",
+                                           "-2147483648", "4294967295", "1e18", "-0", "0x10"};
+    if (Chance(20)) return Chance(50) ? "true" : "false";
+    std::string text;
+    for (int i = 0; i < 4; ++i) {
+      if (i > 0) text += ",";
+      if (Chance(40)) {
+        text += kHostile[Below(sizeof(kHostile) / sizeof(kHostile[0]))];
+      } else {
+        text += std::to_string(Below(300) - 100) + "." + std::to_string(Below(100));
+      }
+    }
+    return text;
+  }
+  // Tagged text whose pen moves, line heights and paragraph spacings take hostile numbers, in both
+  // tag forms, over several lines.
+  std::string TaggedText() {
+    static const char* const kTags[] = {"x", "y", "p"};
+    const bool braces = Chance(50);
+    std::string text;
+    const int tags = 1 + Below(Chance(10) ? 400 : 6);
+    for (int i = 0; i < tags; ++i) {
+      const char* tag = kTags[Below(3)];
+      text += std::string(braces ? "{" : "&lt;") + tag + " " + Int() + (braces ? "}" : "&gt;") + "Wi";
+      if (Chance(30)) text += braces ? "{n}" : "&lt;n&gt;";
+      if (tag[0] == 'p' && Chance(50)) text += braces ? "{/p}" : "&lt;/p&gt;";
+    }
+    return text;
+  }
   std::string Text() {
+    if (Chance(10)) return TaggedText();
     static const char* const kTexts[] = {"", "x", "&amp;&lt;b&gt;bold&lt;/b&gt;", "{a}link{/a}",
                                          "fz1", "true", "false", "center", "right", "bottom",
                                          "vcenter", "null,left,top", "0.5,0.5,1,1", "hand",
@@ -414,6 +449,7 @@ class Generator {
       case kSize: return Numbers(2);
       case kImage: return Image();
       case kText: return Text();
+      case kFractions: return Fractions();
       case kList: {
         std::string list;
         const int n = Below(4);
@@ -557,16 +593,10 @@ void SetStage(int stage) {
 }
 
 // What the watchdog prints while the main thread is suspended, perhaps inside the C runtime or
-// the heap: no stdio, no allocation.
-void Say(const char* format, ...) {
-  static char line[1024];
-  va_list arguments;
-  va_start(arguments, format);
-  const int length = wvsprintfA(line, format, arguments);
-  va_end(arguments);
-  DWORD written = 0;
-  if (length > 0) WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, static_cast<DWORD>(length), &written, nullptr);
-}
+// the heap, goes through the fault report's calls: no stdio, no allocation.
+using testing_support::PrintFrame;
+using testing_support::PrintStack;
+using testing_support::SayFault;
 
 void WriteRaw(const char* path, const std::string& text) {
   HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -576,87 +606,26 @@ void WriteRaw(const char* path, const std::string& text) {
   CloseHandle(file);
 }
 
-void PrintFrame(int n, DWORD64 address) {
-  HMODULE module = nullptr;
-  char name[MAX_PATH] = "?";
-  if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                         reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(address)), &module) &&
-      module != nullptr) {
-    // The wide call: the narrow one allocates, and a report may be made while the main thread is
-    // stopped holding the heap's lock.
-    static wchar_t wide[MAX_PATH];
-    const DWORD length = GetModuleFileNameW(module, wide, MAX_PATH);
-    for (DWORD i = 0; i <= length && i < MAX_PATH; ++i) {
-      name[i] = wide[i] < 128 ? static_cast<char>(wide[i]) : '?';
-    }
-    const char* base = name;
-    for (const char* c = name; *c; ++c) {
-      if (*c == '\\') base = c + 1;
-    }
-    Say("  #%02d %s+0x%I64x\n", n, base, address - reinterpret_cast<uintptr_t>(module));
-  } else {
-    Say("  #%02d 0x%I64x\n", n, address);
-  }
-}
-
-// Walks the stack from a thread context: unwind tables on x64, the frame-pointer chain on x86.
-void PrintStack(const CONTEXT* start) {
-  // CONTEXT must be 16-byte aligned on x64; a static copy is, a by-value argument may not be.
-  static CONTEXT context;
-  context = *start;
-#ifdef _WIN64
-  for (int n = 0; n < 48; ++n) {
-    PrintFrame(n, context.Rip);
-    if (context.Rip == 0 && n > 0) break;
-    DWORD64 image_base = 0;
-    // A call through a null or stale pointer faults at an address of no function.
-    PRUNTIME_FUNCTION function =
-        context.Rip != 0 ? RtlLookupFunctionEntry(context.Rip, &image_base, nullptr) : nullptr;
-    if (function == nullptr) {
-      // A leaf function: the return address is at the top of the stack.
-      if (IsBadReadPtr(reinterpret_cast<void*>(context.Rsp), sizeof(DWORD64))) break;
-      context.Rip = *reinterpret_cast<DWORD64*>(context.Rsp);
-      context.Rsp += 8;
-      continue;
-    }
-    void* handler_data = nullptr;
-    DWORD64 establisher = 0;
-    RtlVirtualUnwind(UNW_FLAG_NHANDLER, image_base, context.Rip, function, &context, &handler_data,
-                     &establisher, nullptr);
-  }
-#else
-  PrintFrame(0, context.Eip);
-  DWORD frame = context.Ebp;
-  for (int n = 1; n < 48 && frame != 0; ++n) {
-    if (IsBadReadPtr(reinterpret_cast<void*>(frame), 8)) break;
-    const DWORD* pair = reinterpret_cast<const DWORD*>(frame);
-    PrintFrame(n, pair[1]);
-    if (pair[0] <= frame) break;
-    frame = pair[0];
-  }
-#endif
-}
-
 // The skin is written after the stack is printed: writing a file allocates, and a stopped main
 // thread may hold the heap's lock (a heap it corrupted may never give it back).
 void ReportSkin(const char* what) {
-  Say("\n%s in skin seed %u index %ld during %s; run again with: 0 %u %ld\n", what, g_progress.seed,
+  SayFault("\n%s in skin seed %u index %ld during %s; run again with: 0 %u %ld\n", what, g_progress.seed,
       static_cast<long>(g_progress.index), kStages[g_progress.stage], g_progress.seed,
       static_cast<long>(g_progress.index));
 }
 
 void KeepFailedSkin() {
   WriteRaw("skin_fuzz_failed.xml", g_current_skin);
-  Say("skin written to skin_fuzz_failed.xml\n");
+  SayFault("skin written to skin_fuzz_failed.xml\n");
 }
 
 LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* info) {
   static volatile LONG reported = 0;
   if (InterlockedExchange(&reported, 1) != 0) ExitProcess(2);
   ReportSkin("CRASH");
-  Say("exception 0x%08lx at\n", info->ExceptionRecord->ExceptionCode);
+  SayFault("exception 0x%08lx at\n", info->ExceptionRecord->ExceptionCode);
   PrintFrame(0, reinterpret_cast<uintptr_t>(info->ExceptionRecord->ExceptionAddress));
-  Say("stack:\n");
+  SayFault("stack:\n");
   PrintStack(info->ContextRecord);
   KeepFailedSkin();
   ExitProcess(2);
@@ -666,6 +635,11 @@ LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* info) {
 // goes on, leaving the frames between abandoned: the fault shows only later, if at all, as a hang or
 // a crash somewhere else. A fault in this program, or in the C runtime it calls, is a crash at once.
 LONG WINAPI OnFirstChanceException(EXCEPTION_POINTERS* info) {
+  // A trapped undefined behaviour (the test build compiles every check to an illegal instruction).
+  if (info->ExceptionRecord->ExceptionCode == EXCEPTION_ILLEGAL_INSTRUCTION &&
+      testing_support::IsOwnCode(info->ExceptionRecord->ExceptionAddress)) {
+    return OnUnhandledException(info);
+  }
   if (info->ExceptionRecord->ExceptionCode != EXCEPTION_ACCESS_VIOLATION) return EXCEPTION_CONTINUE_SEARCH;
   HMODULE module = nullptr;
   if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
@@ -678,7 +652,7 @@ LONG WINAPI OnFirstChanceException(EXCEPTION_POINTERS* info) {
   }
   // Passed on, perhaps to be swallowed by the platform, but told: frames it abandons leave
   // whatever they had linked on the stack behind.
-  Say("access violation passed on, reading or writing 0x%I64x:\n",
+  SayFault("access violation passed on, reading or writing 0x%I64x:\n",
       static_cast<DWORD64>(info->ExceptionRecord->ExceptionInformation[1]));
   PrintStack(info->ContextRecord);
   return EXCEPTION_CONTINUE_SEARCH;
@@ -719,7 +693,7 @@ DWORD WINAPI Watchdog(LPVOID parameter) {
       Sleep(25);
     }
     ReportSkin("HANG");
-    Say("no progress for %lu ms; main thread stack:\n", static_cast<unsigned long>(limit));
+    SayFault("no progress for %lu ms; main thread stack:\n", static_cast<unsigned long>(limit));
     PrintStack(&context);
     KeepFailedSkin();
     ExitProcess(3);
@@ -1072,15 +1046,15 @@ void CheckTree(CPaintManagerUI* manager, const std::vector<CControlUI*>& control
     CControlUI* holder = holder_of(control);
     const bool placed = holder != nullptr ? own == holder->GetManager() : own == manager;
     if (placed && (own == manager || living.Find(own) >= 0)) continue;
-    Say("\nTREE INCONSISTENT: %ls %p in the window of %p holds window %p\n", control->GetClass(),
+    SayFault("\nTREE INCONSISTENT: %ls %p in the window of %p holds window %p\n", control->GetClass(),
         static_cast<void*>(control), static_cast<void*>(manager), static_cast<void*>(own));
     for (CControlUI* c = control; c != nullptr; c = holder_of(c)) {
-      Say("  %ls %p window %p\n", c->GetClass(), static_cast<void*>(c),
+      SayFault("  %ls %p window %p\n", c->GetClass(), static_cast<void*>(c),
           static_cast<void*>(c->GetManager()));
     }
     for (int i = 0; i < living.GetSize(); ++i) {
       auto* other = static_cast<CPaintManagerUI*>(living[i]);
-      Say("  window %p has the root %p\n", static_cast<void*>(other),
+      SayFault("  window %p has the root %p\n", static_cast<void*>(other),
           static_cast<void*>(other->GetRoot()));
     }
     ReportSkin("BROKEN TREE");
@@ -1217,23 +1191,23 @@ bool Holds(CControlUI* target, CControlUI* control) {
 
 void ReportWrongAnswer(const char* what, const char* call, CControlUI* target, bool target_alive,
                        CControlUI* control, bool control_alive) {
-  Say("\nWRONG ANSWER to %s: %ls %p %s the %ls %p\n", call, target_alive ? target->GetClass() : L"(deleted)",
+  SayFault("\nWRONG ANSWER to %s: %ls %p %s the %ls %p\n", call, target_alive ? target->GetClass() : L"(deleted)",
       static_cast<void*>(target), what, control_alive ? control->GetClass() : L"(deleted)",
       static_cast<void*>(control));
   if (control_alive) {
-    Say("  it has the parent %p and the window %p%s\n", static_cast<void*>(control->GetParent()),
+    SayFault("  it has the parent %p and the window %p%s\n", static_cast<void*>(control->GetParent()),
         static_cast<void*>(control->GetManager()),
         control->IsForgotten() ? ", forgotten (to be deleted)" : "");
   }
   CTreeNodeUI* node = target_alive ? CTreeNodeUI::FromControl(target) : nullptr;
   CTreeNodeUI* child = control_alive ? CTreeNodeUI::FromControl(control) : nullptr;
   if (node != nullptr) {
-    Say("  the node's view %p, its row %d, %d child nodes, parent %ls %p\n",
+    SayFault("  the node's view %p, its row %d, %d child nodes, parent %ls %p\n",
         static_cast<void*>(node->GetTreeView()), node->GetNodeIndex(), node->GetCountChild(),
         node->GetParent() ? node->GetParent()->GetClass() : L"-", static_cast<void*>(node->GetParent()));
   }
   if (child != nullptr) {
-    Say("  the child node's view %p, its row %d, %d child nodes, parent node %p\n",
+    SayFault("  the child node's view %p, its row %d, %d child nodes, parent node %p\n",
         static_cast<void*>(child->GetTreeView()), child->GetNodeIndex(), child->GetCountChild(),
         static_cast<void*>(child->GetParentNode()));
   }
@@ -1550,7 +1524,7 @@ void RunSkin(uint32_t seed, long index) {
   g_busiest = std::max(g_busiest, g_traffic.messages);
   if (g_traffic.messages > kFloodLimit) {
     ReportSkin("HANG");
-    Say("%lu messages dispatched in one skin's life, the last 0x%04x: a window keeps its own queue full\n",
+    SayFault("%lu messages dispatched in one skin's life, the last 0x%04x: a window keeps its own queue full\n",
         g_traffic.messages, g_traffic.last);
     KeepFailedSkin();
     ExitProcess(3);

@@ -1,21 +1,29 @@
 #include "service/version_compare.h"
 
 #include <cwctype>
+#include <limits>
 
 namespace {
 
-// Like the C library's wide decimal conversion, but saturating instead of overflowing.
+// Like the C library's wide decimal conversion: a number past the long long range is held at its
+// end, the sign's own, instead of overflowing.
 long long PartNumber(const std::wstring& part) {
   size_t i = 0;
   while (i < part.size() && std::iswspace(part[i])) ++i;
   bool negative = false;
   if (i < part.size() && (part[i] == L'+' || part[i] == L'-')) negative = part[i++] == L'-';
-  constexpr long long kCeiling = 1000000000000000000LL;
-  long long value = 0;
+  // The magnitude's ceiling: 2^63 - 1, or 2^63 for a negative number.
+  const unsigned long long ceiling =
+      static_cast<unsigned long long>(std::numeric_limits<long long>::max()) + (negative ? 1 : 0);
+  unsigned long long magnitude = 0;
   for (; i < part.size() && part[i] >= L'0' && part[i] <= L'9'; ++i) {
-    if (value < kCeiling) value = value * 10 + (part[i] - L'0');
+    const unsigned digit = static_cast<unsigned>(part[i] - L'0');
+    magnitude = magnitude > (ceiling - digit) / 10 ? ceiling : magnitude * 10 + digit;
   }
-  return negative ? -value : value;
+  if (!negative) return static_cast<long long>(magnitude);
+  // -(2^63) has no positive counterpart: negate in the unsigned range, where it is exact.
+  return magnitude == ceiling ? std::numeric_limits<long long>::min()
+                              : -static_cast<long long>(magnitude);
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }

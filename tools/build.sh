@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing and builds everything: the i686 deliverables (shipping and loopback) with
-# their tests in build/, and, where the host cannot run 32-bit programs (tools/test-arch.sh), an x86_64
-# build of the same sources with its tests in build/x86_64, which runs there instead. The i686 tests are
+# their tests in build/, compiled as they ship; and the build the tests run against, where undefined
+# behaviour traps (LUMAVEX_TRAP_UNDEFINED): the same i686 sources in build/checked where the host runs
+# 32-bit programs, else an x86_64 build of them in build/x86_64 (tools/test-arch.sh). The i686 tests are
 # compiled on every host, so that a test which only compiles for one architecture is caught anywhere.
 # LUMAVEX_BUILD picks another build folder, LUMAVEX_LOOPBACK_PORT another port for its test servers.
 set -euo pipefail
@@ -18,13 +19,11 @@ options=(-DCMAKE_BUILD_TYPE=Release)
 jobs=${LUMAVEX_JOBS:-$(nproc)}
 
 cmake -S . -B "$build_root" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DLUMAVEX_BUILD_TESTS=ON \
-  "${options[@]}" >/dev/null
+  -DLUMAVEX_TRAP_UNDEFINED=OFF "${options[@]}" >/dev/null
 cmake --build "$build_root" -j"$jobs"
-if [ "$test_arch" != i686 ]; then
-  cmake -S . -B "$test_build" -DCMAKE_TOOLCHAIN_FILE="cmake/mingw-$test_arch.cmake" -DLUMAVEX_BUILD_TESTS=ON \
-    "${options[@]}" >/dev/null
-  cmake --build "$test_build" -j"$jobs"
-fi
+cmake -S . -B "$test_build" -DCMAKE_TOOLCHAIN_FILE="cmake/mingw-$test_arch.cmake" -DLUMAVEX_BUILD_TESTS=ON \
+  -DLUMAVEX_TRAP_UNDEFINED=ON "${options[@]}" >/dev/null
+cmake --build "$test_build" -j"$jobs"
 
 # What ships is 32-bit x86 whatever the host.
 for f in "$build_root"/bin/*.exe "$build_root"/bin/*.dll; do

@@ -9,7 +9,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/build-env.sh"
 bash "$top/tools/build.sh"
 cd "$top"
 source tools/build-env.sh
-program="$test_build/bin/Lumavex.exe"
+program="$run_build/bin/Lumavex.exe"
 if [ ! -f "$program" ]; then
   echo "run: $program was not built" >&2
   exit 1
@@ -21,7 +21,7 @@ if [ -n "${DISPLAY:-}" ]; then
 else
   where="on a virtual display (xvfb-run: nothing of it can be seen)"
 fi
-log="$test_build/wineprefix/drive_c/users/$(id -un)/Temp/lumavex/lumavex.log"
+log="$run_build/wineprefix/drive_c/users/$(id -un)/Temp/lumavex/lumavex.log"
 cat <<EOF_INFO
 run: starting $program ($test_arch) under Wine $where
 run:   its log: $log
@@ -30,11 +30,11 @@ run:     bash tools/run.sh --open_setting
 run:   to stop it: the second item of the tray icon's right-click menu, or Ctrl+C here, which ends the
 run:   program's Wine session
 EOF_INFO
-source tools/wine-env.sh "$test_build"
+source tools/wine-env.sh "$run_build"
 # A Wine GUI program takes no notice of SIGINT: Ctrl+C ends the prefix's Wine processes instead, and
 # the session then cleans up behind them (its virtual display among it).
 trap '"$LUMAVEX_WINESERVER" -k >/dev/null 2>&1 || true' INT TERM
-tools/wine-run.sh --build "$test_build" "$program" "$@" &
+tools/wine-run.sh --build "$run_build" "$program" "$@" &
 session=$!
 status=0
 while true; do

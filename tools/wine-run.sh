@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs one built program under the project's Wine prefix, with a virtual display unless --headless.
 #   tools/wine-run.sh [--headless] [--build <dir>] <program> [args...]
-# Without --build, the program runs in the build this host runs (tools/build-env.sh: build/ where 32-bit
-# programs run, else build/x86_64); give a program of that build.
+# Without --build, the program runs in the build the tests run against here (tools/build-env.sh:
+# build/checked where 32-bit programs run, else build/x86_64); give a program of that build.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 mode=()

@@ -115,6 +115,14 @@ TEST(CompareVersion, SignTable) {
       {L"1.2.3", L"1.2.3.0", -1}, {L" 7", L"7", 0},         {L"-1", L"0", -1},        {L"x", L"0", 0},
       // Parts far beyond 32 bits compare by sign, never by an overflowing difference.
       {L"4294967296", L"1", 1},  {L"99999999999999999999", L"1", 1}, {L"1", L"2147483648", -1},
+      // Parts past the 64-bit range are held at its ends, each sign at its own; below them they
+      // keep their order.
+      {L"9999999999999999999", L"9223372036854775807", 0},
+      {L"9223372036854775806", L"9223372036854775807", -1},
+      {L"1.99999999999999999999999999999999999999", L"1.9223372036854775807", 0},
+      {L"-99999999999999999999", L"-9223372036854775808", 0},
+      {L"-9223372036854775807", L"-9223372036854775808", 1},
+      {L"-9999999999999999999", L"9999999999999999999", -1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CompareVersion(c.a, c.b), c.sign) << c.a << " vs " << c.b;

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/fault_report.h"
 #include "tests/support/test_main.h"
 
-// Replaces gtest_main: the same run, with a distinct exit code when cases were skipped.
+// Replaces gtest_main: the same run, with a distinct exit code when cases were skipped, and a fault
+// (a trapped undefined behaviour among them) reported with its stack at once.
 int main(int argc, char** argv) {
+  testing_support::InstallFaultReport();
   testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
   if (result != 0) return result;

@@ -6,17 +6,23 @@
 // without faulting, every rectangle of its tree stays far inside the integers, and the getter
 // answers a bounded number (the number itself where it was inside the bound). Children at those
 // bounds, more of them than the integers can stack, are placed in order all the same. The window's
-// shadow keeps its size and offset in their range whatever number the skin or a caller gives.
+// shadow keeps its size and offset in their range whatever number the skin or a caller gives. The
+// same holds for the numbers that are no sizes: a floating control's fractions of its parent (no
+// number, infinite or past every range), scroll ranges and values, the numbers of text tags, a
+// tree's indent at any depth, a measured text past the bound, and a nine-grid part too tall for
+// the platform, whose pieces match whatever the paint rectangle.
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "tests/support/ui_input.h"
+#include "tests/vellum/support/dib_surface.h"
 #include "tests/vellum/support/image_fixtures.h"
 #include "tests/vellum/support/memory_paint.h"
 #include "tests/vellum/support/skin_life.h"
@@ -30,9 +36,12 @@
 #include "vellum/controls/menu/menu.h"
 #include "vellum/controls/progress/slider.h"
 #include "vellum/controls/rich_edit/rich_edit.h"
+#include "vellum/controls/text/text.h"
+#include "vellum/controls/tree/tree_node.h"
 #include "vellum/controls/tree/tree_view.h"
 #include "vellum/core/base/ui_bounds.h"
 #include "vellum/core/base_controls/label.h"
+#include "vellum/core/base_controls/option.h"
 #include "vellum/core/base_controls/scroll_bar.h"
 #include "vellum/core/layout/container.h"
 #include "vellum/core/layout/horizontal_layout.h"
@@ -40,6 +49,7 @@
 #include "vellum/core/layout/vertical_layout.h"
 #include "vellum/core/manager/control.h"
 #include "vellum/core/manager/paint_manager.h"
+#include "vellum/core/render/render_engine.h"
 #include "vellum/core/window/shadow_window.h"
 
 namespace {
@@ -63,7 +73,9 @@ using Getter = Numbers (*)(CControlUI*);
 // `arity` times; none where only a call sets it), the setter a caller uses (none where the control
 // has no setter of its own), the getter's numbers and the bound. `keeps` is the largest number the
 // getter answers as given at 96 DPI (lower where a rule of the control's own holds it lower; 0
-// where the getter answers something else).
+// where the getter answers something else). An element may carry attributes of its own after its
+// name. A `pattern` writes the attribute (and what the setter takes as text) with each "%" the
+// number, instead of the number `arity` times.
 struct Extent {
   const char* name;
   const wchar_t* element;
@@ -73,11 +85,57 @@ struct Extent {
   Getter get;
   int bound;
   int keeps;
+  const wchar_t* pattern = nullptr;
 };
 
 constexpr int kExtent = kMaxControlExtent;
 constexpr int kPadding = kMaxPaddingExtent;
 constexpr int kPlace = kMaxPositionExtent;
+constexpr int kReach = kMaxLayoutExtent;
+constexpr int kFraction = static_cast<int>(kMaxFloatFraction);
+
+// A fraction as a whole number the bound check can take; no number at all fails it.
+long long Whole(double fraction) {
+  return std::isfinite(fraction) && std::fabs(fraction) < 1e18 ? static_cast<long long>(fraction)
+                                                                : LLONG_MAX;
+}
+Numbers Of(const TFloatPercent& p) { return {Whole(p.left), Whole(p.top), Whole(p.right), Whole(p.bottom)}; }
+
+// Tagged text with the number as a pen move, a line height and a paragraph spacing, in both tag
+// forms and over several lines.
+constexpr const wchar_t* kTagPattern =
+    L"{x %}W{y %}i{n}{p %}W{n}W{/p}&lt;x %&gt;W&lt;y %&gt;i&lt;n&gt;&lt;p %&gt;W&lt;/p&gt;";
+std::wstring Written(const wchar_t* pattern, const std::wstring& number) {
+  std::wstring text;
+  for (const wchar_t* c = pattern; *c; ++c) {
+    if (*c == L'%') {
+      text += number;
+    } else {
+      text += *c;
+    }
+  }
+  return text;
+}
+// The pattern as a caller hands it over, unescaped.
+std::wstring Unescaped(std::wstring text) {
+  for (const auto& [from, to] : {std::pair<std::wstring, std::wstring>{L"&lt;", L"<"}, {L"&gt;", L">"}}) {
+    for (size_t at = text.find(from); at != std::wstring::npos; at = text.find(from, at)) {
+      text.replace(at, from.size(), to);
+    }
+  }
+  return text;
+}
+// Where the window's own text measure puts the label's tagged text.
+Numbers MeasuredTags(CControlUI* c) {
+  CPaintManagerUI* manager = c->GetManager();
+  if (manager == nullptr) return {};
+  RECT rect{0, 0, 200, 100};
+  int links = 0;
+  const CUIString text = c->GetText();
+  CRenderUI::DrawHtmlText(manager->GetPaintDC(), manager, rect, text.GetData(), 0, nullptr, nullptr,
+                          links, -1, DT_CALCRECT);
+  return Of(rect);
+}
 
 const Extent kExtents[] = {
     // Every control's own.
@@ -213,6 +271,38 @@ const Extent kExtents[] = {
     {"menu item height", L"MenuElement", L"height", 1,
      [](CControlUI* c, int v) { c->SetFixedHeight(v); },
      [](CControlUI* c) { return Numbers{c->GetFixedHeight()}; }, kExtent, kExtent},
+    // Numbers that are no extents, held where they enter all the same.
+    {"floating fractions", L"Button", L"float", 4,
+     [](CControlUI* c, int v) {
+       c->SetFloatPercent(TFloatPercent{double(v), double(v), double(v), double(v)});
+       c->SetFloat(true);
+     },
+     [](CControlUI* c) { return Of(c->GetFloatPercent()); }, kFraction, kFraction},
+    {"scroll bar range", L"ScrollBar", L"range", 1,
+     [](CControlUI* c, int v) { As<CScrollBarUI>(c)->SetScrollRange(v); },
+     [](CControlUI* c) { return Numbers{As<CScrollBarUI>(c)->GetScrollRange()}; }, kReach, kExtent},
+    {"scroll bar value", L"ScrollBar range=\"2147483647\"", L"value", 1,
+     [](CControlUI* c, int v) {
+       As<CScrollBarUI>(c)->SetScrollRange(INT_MAX);
+       As<CScrollBarUI>(c)->SetScrollPos(v);
+     },
+     [](CControlUI* c) { return Numbers{As<CScrollBarUI>(c)->GetScrollPos()}; }, kReach, kExtent},
+    // A layout adds its bars' ranges to its own extents before it places its children again.
+    {"layout scroll range and value", L"VerticalLayout vscrollbar=\"true\" hscrollbar=\"true\"",
+     nullptr, 1,
+     [](CControlUI* c, int v) {
+       for (CScrollBarUI* bar : {As<CContainerUI>(c)->GetVerticalScrollBar(),
+                                 As<CContainerUI>(c)->GetHorizontalScrollBar()}) {
+         if (bar == nullptr) continue;
+         bar->SetVisible(true);
+         bar->SetScrollRange(v);
+         bar->SetScrollPos(v);
+       }
+     },
+     [](CControlUI* c) { return Of(As<CContainerUI>(c)->GetScrollRange()); }, kReach, 0},
+    {"text tag numbers", L"Label showhtml=\"true\"", L"text", 1,
+     [](CControlUI* c, int v) { c->SetText(Unescaped(Written(kTagPattern, std::to_wstring(v))).c_str()); },
+     MeasuredTags, kReach, 0, kTagPattern},
 };
 
 // The numbers: as a skin writes them, and as a caller holds them (none for text that is no int).
@@ -233,6 +323,13 @@ const Value kValues[] = {
     {L"-2147483648", true, -2147483647 - 1},
     {L"1234567890123456789012345678901234567890", false, 0},
     {L"abc", false, 0},
+    // Numbers with a fraction's form, which the fractions read as such.
+    {L"nan", false, 0},
+    {L"inf", false, 0},
+    {L"-inf", false, 0},
+    {L"1e308", false, 0},
+    {L"-1e308", false, 0},
+    {L"1e-308", false, 0},
 };
 
 const int kDpis[] = {96, 144, 192};
@@ -259,9 +356,10 @@ const Place kPlaces[] = {
 
 std::wstring Skin(const Extent& extent, const std::wstring& attribute) {
   std::wstring skin = L"<Window><VerticalLayout>";
+  const bool own_text = extent.attribute != nullptr && wcscmp(extent.attribute, L"text") == 0;
   for (const Place& place : kPlaces) {
-    std::wstring control =
-        std::wstring(L"<") + extent.element + L" name=\"" + place.name + L"\" text=\"probe\"";
+    std::wstring control = std::wstring(L"<") + extent.element + L" name=\"" + place.name + L"\"" +
+                           (own_text ? L"" : L" text=\"probe\"");
     if (place.images) {
       control +=
           L" bkimage=\"file='eb_grid.png' corner='3,3,3,3'\""
@@ -350,6 +448,7 @@ TEST(ControlExtentBounds, EveryExtentAttributeAndSetterStaysBoundedThroughLayout
         if (given == Given::kAttribute) {
           std::wstring numbers = value.text;
           for (int i = 1; i < extent.arity; ++i) numbers += std::wstring(L",") + value.text;
+          if (extent.pattern != nullptr) numbers = Written(extent.pattern, value.text);
           attribute = std::wstring(L" ") + extent.attribute + L"=\"" + numbers + L"\"";
         }
         testing_support::SkinLifeWindow window(Skin(extent, attribute));
@@ -558,6 +657,169 @@ TEST(ControlExtentBounds, ListExCheckBoxSizeStaysBounded) {
       EXPECT_EQ(box.GetSize().cy, value.number);
     }
   }
+}
+
+// A fraction is held where it enters: one that is no number is none, one past the range is held
+// at its end, one inside it is kept exactly, however small.
+TEST(ControlExtentBounds, FloatingFractionsAreHeldWhereTheyEnter) {
+  const struct {
+    const wchar_t* text;
+    double held;
+  } cases[] = {
+      {L"nan", 0.0},         {L"inf", 0.0},          {L"-inf", 0.0},
+      {L"1e308", 1024.0},    {L"-1e308", -1024.0},   {L"1e-308", 1e-308},
+      {L"abc", 0.0},         {L"0.25", 0.25},        {L"-0.5", -0.5},
+      {L"2147483647", 1024.0}, {L"-2147483648", -1024.0}, {L"1024", 1024.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Narrow(c.text));
+    const std::wstring four = std::wstring(c.text) + L"," + c.text + L"," + c.text + L"," + c.text;
+    CControlUI control;
+    control.SetAttribute(L"float", four.c_str());
+    EXPECT_TRUE(control.IsFloat());
+    const TFloatPercent p = control.GetFloatPercent();
+    for (double held : {p.left, p.top, p.right, p.bottom}) EXPECT_EQ(held, c.held);
+  }
+}
+
+// A tree indents each level by its folder button's width however deep it goes: past the depth
+// where the indent passes the padding bound, each level still sits one step further in.
+TEST(ControlExtentBounds, ATreeIndentsEveryLevelPastThePaddingBound) {
+  CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
+  ::SetCursorPos(600, 500);
+  constexpr int kLevels = 700;  // levels of 16 pixels or more pass 8192 before level 513
+  testing_support::SkinLifeWindow window(
+      L"<Window><VerticalLayout><TreeView name=\"tree\" vscrollbar=\"true\"/></VerticalLayout></Window>");
+  ASSERT_NE(window.Create(nullptr, L"deep tree", WS_POPUP, 0, 0, 0, 240, 200), nullptr);
+  window.ShowWindow(true, false);
+  CPaintManagerUI& manager = window.GetPaintManager();
+  auto* tree = As<CTreeViewUI>(manager.FindControl(L"tree"));
+  ASSERT_NE(tree, nullptr);
+  // Built by calls, one level inside the other: deeper than a skin file nests.
+  auto* parent = new CTreeNodeUI();
+  parent->SetText(L"n");
+  ASSERT_TRUE(tree->Add(parent));
+  for (int level = 1; level < kLevels; ++level) {
+    auto* child = new CTreeNodeUI();
+    child->SetText(L"n");
+    ASSERT_TRUE(parent->Add(child)) << "level " << level;
+    parent = child;
+  }
+  PaintThreeWays(manager, window.GetHWND());
+  std::vector<CControlUI*> all;
+  manager.GetRoot()->FindControl(testing_support::CollectSkinControl, &all, 0);
+  int nodes = 0;
+  for (CControlUI* control : all) {
+    auto* node = As<CTreeNodeUI>(control);
+    if (node == nullptr) continue;
+    ++nodes;
+    const int level = node->GetTreeLevel();
+    ASSERT_EQ(node->GetFolderButton()->GetPadding().left,
+              level * node->GetFolderButton()->GetFixedWidth())
+        << "level " << level;
+  }
+  EXPECT_EQ(nodes, kLevels);
+  ::DestroyWindow(window.GetHWND());
+  testing_support::PumpFor(0);
+}
+
+// A text sized to its measured width, measured past the extent bound (through the window's text
+// call, as a platform that measures a long line in full would answer): its width is held at the
+// bound, and a layout finds it unchanged, so the window settles instead of laying out for ever.
+int g_measures = 0;
+int WINAPI MeasureFarPastTheBound(HDC, LPCWSTR, int, LPRECT rect, UINT format) {
+  if ((format & DT_CALCRECT) == 0) return 16;
+  ++g_measures;
+  rect->right = rect->left + 3 * kMaxControlExtent;
+  rect->bottom = rect->top + 16;
+  return 16;
+}
+
+TEST(ControlExtentBounds, AnAutoWidthTextMeasuredPastTheBoundSettles) {
+  CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
+  ::SetCursorPos(600, 500);
+  struct Restore {
+    ~Restore() { CRenderUI::SetDrawTextProc(previous); }
+    DrawTextProc previous;
+  } restore{CRenderUI::SetDrawTextProc(MeasureFarPastTheBound)};
+  for (int dpi : kDpis) {
+    SCOPED_TRACE("at " + std::to_string(dpi) + " DPI");
+    testing_support::SkinLifeWindow window(
+        L"<Window><HorizontalLayout><Text name=\"probe\" autocalcwidth=\"true\" text=\"WWWW\"/>"
+        L"<Label text=\"after\"/></HorizontalLayout></Window>");
+    ASSERT_NE(window.Create(nullptr, L"auto width", WS_POPUP, 0, 0, 0, 240, 200), nullptr);
+    CPaintManagerUI& manager = window.GetPaintManager();
+    manager.SetDPI(dpi);
+    window.ShowWindow(true, false);
+    PaintThreeWays(manager, window.GetHWND());
+    testing_support::PumpFor(100);
+    CControlUI* probe = manager.FindControl(L"probe");
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->GetFixedWidth(), MulDiv(kMaxControlExtent, dpi, 96));
+    g_measures = 0;
+    for (int round = 0; round < 3; ++round) testing_support::PumpFor(100);
+    EXPECT_EQ(g_measures, 0) << "the window lays the text out again and again";
+    ::DestroyWindow(window.GetHWND());
+    testing_support::PumpFor(0);
+  }
+}
+
+// A nine-grid part taller and wider than the platform is handed at once is drawn as the piece that
+// the paint rectangle shows: the source pixels under it keep their seams where they fall in the
+// whole part, so paint rectangles draw their overlap alike, each pixel the colour of the source
+// pixel over it, and nothing outside them.
+TEST(ControlExtentBounds, ANineGridPartPastThePlatformsReachDrawsAlikeThroughEveryClip) {
+  // A source of four columns and four rows, each pixel a colour of its own.
+  constexpr int kSource = 4;
+  HDC screen = ::GetDC(nullptr);
+  BYTE* bits = nullptr;
+  HBITMAP source = CRenderUI::Create32BitDib(screen, kSource, -kSource, &bits);
+  ::ReleaseDC(nullptr, screen);
+  ASSERT_NE(source, nullptr);
+  auto* pixels = reinterpret_cast<DWORD*>(bits);
+  for (int y = 0; y < kSource; ++y) {
+    for (int x = 0; x < kSource; ++x) pixels[y * kSource + x] = 0xFF000000u | (0x30u * (x + 1) << 16) | (0x30u * (y + 1) << 8);
+  }
+  // 2^22 pixels each way, so each source pixel covers 2^20: the seam between the second and the
+  // third column and row falls at 60 in the surface.
+  constexpr LONG kPart = 1L << 22;
+  constexpr LONG kSeam = 60;
+  const RECT dest{kSeam - kPart / 2, kSeam - kPart / 2, kSeam + kPart / 2, kSeam + kPart / 2};
+  const RECT clips[] = {{0, 0, 120, 120}, {25, 33, 100, 81}, {58, 3, 61, 119}};
+  for (bool blend : {false, true}) {
+    SCOPED_TRACE(blend ? "blended" : "copied");
+    std::vector<std::vector<DWORD>> drawn;
+    for (const RECT& clip : clips) {
+      testing_support::Surface surface(120, 120, 0x00ABCDEF);
+      CRenderUI::DrawImage(surface.dc(), source, dest, clip, RECT{0, 0, kSource, kSource},
+                           RECT{0, 0, 0, 0}, blend, 255, false, false, false);
+      std::vector<DWORD> seen;
+      for (int y = 0; y < 120; ++y) {
+        for (int x = 0; x < 120; ++x) seen.push_back(surface.At(x, y) & 0x00FFFFFF);
+      }
+      drawn.push_back(seen);
+    }
+    for (size_t i = 0; i < drawn.size(); ++i) {
+      for (int y = 0; y < 120; ++y) {
+        for (int x = 0; x < 120; ++x) {
+          const POINT at{x, y};
+          const DWORD seen = drawn[i][y * 120 + x];
+          if (!::PtInRect(&clips[i], at)) {
+            ASSERT_EQ(seen, 0x00ABCDEFu) << "drawn outside paint rectangle " << i << " at " << x << "," << y;
+            continue;
+          }
+          const DWORD own = pixels[(y < kSeam ? 1 : 2) * kSource + (x < kSeam ? 1 : 2)] & 0x00FFFFFF;
+          ASSERT_EQ(seen, own) << "paint rectangle " << i << " at " << x << "," << y;
+          for (size_t j = 0; j < i; ++j) {
+            if (!::PtInRect(&clips[j], at)) continue;
+            ASSERT_EQ(seen, drawn[j][y * 120 + x])
+                << "paint rectangles " << j << " and " << i << " differ at " << x << "," << y;
+          }
+        }
+      }
+    }
+  }
+  ::DeleteObject(source);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "vellum/controls/text/text.h"
 
 #include "vellum/core/base/dpi_scaler.h"
+#include "vellum/core/base/ui_bounds.h"
 #include "vellum/core/base/ui_events.h"
 #include "vellum/core/manager/paint_manager.h"
 #include "vellum/core/markup/control_factory.h"
@@ -131,7 +132,11 @@ SIZE CTextUI::EstimateSize(SIZE available) {
                           style);
     }
     const int scale = manager_->GetDpiScaler()->GetScale();
-    const int width = (measured.right - measured.left + left + right) * 100 / (scale > 0 ? scale : 100);
+    const long long measured_width =
+        static_cast<long long>(measured.right) - measured.left + left + right;
+    // Held as SetFixedWidth holds it, so that the width it stored compares equal: a text measured
+    // past the bound would otherwise set it again, and ask for another layout, on every layout.
+    const int width = Bounded(measured_width * 100 / (scale > 0 ? scale : 100), kMaxControlExtent);
     // Set only on a change: SetFixedWidth asks for a new layout, and this runs inside one.
     if (width != fixed_width_) SetFixedWidth(width);
   }

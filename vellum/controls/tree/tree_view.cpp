@@ -205,9 +205,8 @@ void CTreeViewUI::IndentNode(CTreeNodeUI* node) {
   CCheckBoxUI* folder = node->GetFolderButton();
   int width = folder->GetFixedWidth();
   if (width < 1) width = kDefaultFolderIndent;
-  const RECT padding =
-      folder->IsVisible() ? RECT{node->GetTreeLevel() * width, 0, 0, 0} : RECT{0, 0, 0, 0};
-  folder->SetPadding(padding);
+  folder->SetLeadingIndent(
+      folder->IsVisible() ? static_cast<long long>(node->GetTreeLevel()) * width : 0);
 }
 
 bool CTreeViewUI::JoinNode(CTreeNodeUI* node, int index) {

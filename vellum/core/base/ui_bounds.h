@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include <cmath>
+
 namespace Vellum {
 
 // A window side before DPI scaling.
@@ -31,6 +33,9 @@ constexpr int kMaxLayoutExtent = 1 << 29;
 constexpr int kMaxPaddingExtent = 8192;
 // A font size, points or (negative) pixels.
 constexpr int kMaxFontSize = 512;
+// A floating control's place as a fraction of its parent's size, either sign: a thousand times the
+// parent away, and a parent's extent times it still inside a 64-bit whole number.
+constexpr double kMaxFloatFraction = 1024.0;
 
 // `value` held within [low, high], and within [-limit, limit].
 constexpr int Bounded(long long value, int low, int high) {
@@ -41,6 +46,11 @@ constexpr int Bounded(long long value, int limit) { return Bounded(value, -limit
 constexpr int LayoutBounded(long long value) { return Bounded(value, kMaxLayoutExtent); }
 constexpr SIZE Bounded(SIZE size, int limit) {
   return SIZE{Bounded(size.cx, limit), Bounded(size.cy, limit)};
+}
+// A fraction held within [-limit, limit]. One that is no number (NaN, either infinity) is none: 0.
+inline double BoundedFraction(double value, double limit) {
+  if (!std::isfinite(value)) return 0.0;
+  return value < -limit ? -limit : value > limit ? limit : value;
 }
 constexpr RECT Bounded(const RECT& rect, int limit) {
   return RECT{Bounded(rect.left, limit), Bounded(rect.top, limit), Bounded(rect.right, limit),

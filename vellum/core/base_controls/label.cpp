@@ -1,7 +1,8 @@
 #include "vellum/core/base_controls/label.h"
 
-#include "vellum/core/markup/control_attribute_values.h"
 #include "vellum/core/base/dpi_scaler.h"
+#include "vellum/core/base/ui_bounds.h"
+#include "vellum/core/markup/control_attribute_values.h"
 #include "vellum/core/manager/paint_manager.h"
 #include "vellum/core/render/render_engine.h"
 #include "vellum/core/base/ui_events.h"
@@ -193,13 +194,14 @@ SIZE CLabelUI::EstimateSize(SIZE available) {
     if (estimated_.cx == 0 && auto_calc_width_ && manager_) {
       RECT measured{0, 0, kMeasureExtent, estimated_.cy};
       measure(measured);
-      estimated_.cx = (measured.right - measured.left) +
-                      ScaleValue(text_padding_.right + text_padding_.left);
+      estimated_.cx = LayoutBounded(static_cast<long long>(measured.right) - measured.left +
+                                    ScaleValue(text_padding_.right + text_padding_.left));
     }
   } else if (estimated_.cy == 0 && auto_calc_height_ && manager_) {
     RECT measured{padding.left, 0, estimated_.cx - padding.right, kMeasureExtent};
     measure(measured);
-    estimated_.cy = (measured.bottom - measured.top) + padding.top + padding.bottom;
+    estimated_.cy = LayoutBounded(static_cast<long long>(measured.bottom) - measured.top +
+                                  padding.top + padding.bottom);
   }
   return estimated_;
 }

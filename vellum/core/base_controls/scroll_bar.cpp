@@ -69,7 +69,9 @@ void CScrollBarUI::SetHorizontal(bool horizontal) {
 int64_t CScrollBarUI::GetScrollRange() const { return range_; }
 
 void CScrollBarUI::SetScrollRange(int64_t range) {
-  if (range < 0) range = 0;
+  // A range is the length that a layout's content reaches past its view, so the layout's reach
+  // holds it: the layouts add it to their extents as a whole number.
+  range = range < 0 ? 0 : LayoutBounded(range);
   if (range_ == range) return;
   range_ = range;
   if (position_ > range_) position_ = range_;

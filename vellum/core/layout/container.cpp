@@ -583,13 +583,16 @@ void CContainerUI::SetFloatPos(int index) {
     OffsetRect(&pos, dx, dy);
     OffsetRect(&pos, item_rect_.left, item_rect_.top);
   } else {
+    // The fractions are held by their setter, so a share of the parent's extent is a whole number
+    // (cut toward zero) far inside 64 bits.
     const TFloatPercent percent = child->GetFloatPercent();
-    const LONG base_x = xy.cx < 0 ? item_rect_.right : item_rect_.left;
-    const LONG base_y = xy.cy < 0 ? item_rect_.bottom : item_rect_.top;
-    pos.left = static_cast<LONG>(outer_width * percent.left) + base_x + xy.cx;
-    pos.top = static_cast<LONG>(outer_height * percent.top) + base_y + xy.cy;
-    pos.right = static_cast<LONG>(outer_width * percent.right) + width + base_x + xy.cx;
-    pos.bottom = static_cast<LONG>(outer_height * percent.bottom) + height + base_y + xy.cy;
+    auto share = [](LONG extent, double fraction) { return static_cast<long long>(extent * fraction); };
+    const long long base_x = static_cast<long long>(xy.cx < 0 ? item_rect_.right : item_rect_.left) + xy.cx;
+    const long long base_y = static_cast<long long>(xy.cy < 0 ? item_rect_.bottom : item_rect_.top) + xy.cy;
+    pos.left = LayoutBounded(share(outer_width, percent.left) + base_x);
+    pos.top = LayoutBounded(share(outer_height, percent.top) + base_y);
+    pos.right = LayoutBounded(share(outer_width, percent.right) + width + base_x);
+    pos.bottom = LayoutBounded(share(outer_height, percent.bottom) + height + base_y);
   }
   child->SetPos(pos, false);
 }

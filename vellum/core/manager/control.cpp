@@ -267,6 +267,11 @@ void CControlUI::SetPadding(RECT padding) {
   NeedParentUpdate();
 }
 
+void CControlUI::SetLeadingIndent(long long indent) {
+  padding_ = RECT{LayoutBounded(indent), 0, 0, 0};
+  NeedParentUpdate();
+}
+
 SIZE CControlUI::GetFixedXY() const { return ScaleValue(fixed_xy_); }
 void CControlUI::SetFixedXY(SIZE xy) {
   fixed_xy_ = Bounded(xy, kMaxPositionExtent);
@@ -319,7 +324,10 @@ void CControlUI::SetMaxHeight(int height) {
 
 TFloatPercent CControlUI::GetFloatPercent() const { return float_percent_; }
 void CControlUI::SetFloatPercent(TFloatPercent percent) {
-  float_percent_ = percent;
+  float_percent_ = TFloatPercent{BoundedFraction(percent.left, kMaxFloatFraction),
+                                 BoundedFraction(percent.top, kMaxFloatFraction),
+                                 BoundedFraction(percent.right, kMaxFloatFraction),
+                                 BoundedFraction(percent.bottom, kMaxFloatFraction)};
   NeedParentUpdate();
 }
 

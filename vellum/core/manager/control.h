@@ -110,6 +110,10 @@ class CControlUI {
   virtual int GetY() const;
   virtual RECT GetPadding() const;
   virtual void SetPadding(RECT padding);
+  // A padding on the left alone that indents the control by its depth (a tree row's level): held
+  // by the layout's reach rather than the padding bound, so rows as deep as a tree goes keep
+  // indenting.
+  void SetLeadingIndent(long long indent);
   virtual SIZE GetFixedXY() const;
   virtual void SetFixedXY(SIZE xy);
   virtual SIZE GetFixedSize() const;

@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "vellum/core/base/ui_bounds.h"
 #include "vellum/core/manager/paint_manager.h"
 #include "vellum/core/render/render_engine.h"
 #include "vellum/core/render/render_internal.h"
@@ -186,7 +187,7 @@ class TaggedText {
     piece.color = CurrentColor();
     piece.selected = selected_;
     AddPiece(std::move(piece), FontHeight(CurrentFont()));
-    x_ += width;
+    x_ = LayoutBounded(static_cast<long long>(x_) + width);
   }
 
   void AddBlank() {
@@ -310,7 +311,13 @@ class TaggedText {
     piece.image = image;
     piece.source = RECT{index * width, 0, (index + 1) * width, image->height};
     AddPiece(std::move(piece), image->height);
-    x_ += width;
+    x_ = LayoutBounded(static_cast<long long>(x_) + width);
+  }
+
+  // The number of a pen move, line height or paragraph spacing tag, held like a control's extent:
+  // the pen and the lines add it up, and stay within the layout's reach however many tags there are.
+  static int TagExtent(const wchar_t* args) {
+    return Bounded(std::wcstol(SkipBlanks(args), nullptr, 10), kMaxControlExtent);
   }
 
   void OpenTag(wchar_t tag, const CUIString& arguments) {
@@ -372,7 +379,7 @@ class TaggedText {
         break;
       case L'p': {
         if (!single_line_ && !pieces_.empty()) EndLine();
-        spacings_.push_back(static_cast<int>(std::wcstol(SkipBlanks(args), nullptr, 10)));
+        spacings_.push_back(TagExtent(args));
         break;
       }
       case L'r':
@@ -385,10 +392,10 @@ class TaggedText {
         fonts_.push_back(Variant(false, true, false));
         break;
       case L'x':
-        x_ += static_cast<int>(std::wcstol(SkipBlanks(args), nullptr, 10));
+        x_ = LayoutBounded(static_cast<long long>(x_) + TagExtent(args));
         break;
       case L'y':
-        line_height_ = static_cast<int>(std::wcstol(SkipBlanks(args), nullptr, 10));
+        line_height_ = TagExtent(args);
         break;
       default:
         break;
@@ -446,7 +453,7 @@ class TaggedText {
     if (drawing_ && y_ < rect_.bottom) DrawLine(height, shift);
     RecordLinks(height, shift);
 
-    y_ += height;
+    y_ = LayoutBounded(static_cast<long long>(y_) + height);
     ++lines_;
     x_ = rect_.left;
     pieces_.clear();

@@ -4,6 +4,7 @@
 #include <objidl.h>
 
 #include <algorithm>
+#include <climits>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -111,44 +112,88 @@ class PartPainter {
   }
 
   void Blit(int x, int y, int width, int height, const RECT& source) const {
-    const int source_width = source.right - source.left;
-    const int source_height = source.bottom - source.top;
+    const long long source_width = static_cast<long long>(source.right) - source.left;
+    const long long source_height = static_cast<long long>(source.bottom) - source.top;
+    // No bitmap is that large: such a source comes from numbers past any image.
+    if (source_width > INT_MAX || source_height > INT_MAX) return;
     if (blend_) {
-      alpha_blend_(dc_, x, y, width, height, source_dc_, source.left, source.top, source_width,
-                   source_height, function_);
+      alpha_blend_(dc_, x, y, width, height, source_dc_, source.left, source.top,
+                   static_cast<int>(source_width), static_cast<int>(source_height), function_);
     } else {
-      StretchBlt(dc_, x, y, width, height, source_dc_, source.left, source.top, source_width,
-                 source_height, SRCCOPY);
+      StretchBlt(dc_, x, y, width, height, source_dc_, source.left, source.top,
+                 static_cast<int>(source_width), static_cast<int>(source_height), SRCCOPY);
     }
   }
 
-  // The piece of `dest` inside the paint rectangle, from the source pixels that map onto it (whole
-  // pixels, so a little more of the source than the piece's exact share).
+  // One stretch along one axis: destination offsets [from, to) inside the part onto source
+  // offsets [source_from, source_to).
+  struct Span {
+    long long from, to, source_from, source_to;
+  };
+
+  // How the shown offsets [shown_from, shown_to) of a part `extent` long, drawn from a source
+  // `source_extent` long, are stretched along one axis. The source pixels that map onto them are
+  // taken whole and stretched onto exactly the part's piece that they cover there, wider than
+  // the shown one, which the clip then cuts: each source seam lands where it lands in the whole
+  // part, whatever the paint rectangle. Where one source pixel covers more of the part than the
+  // platform may be handed at once, each of the few pixels shown goes alone onto its shown piece.
+  static std::vector<Span> Spans(long long shown_from, long long shown_to, long long extent,
+                                 long long source_extent) {
+    // Exact in unsigned 64-bit, the same on every machine: an offset inside the part or the
+    // source and an extent are each below 2^32, so their product, rounded up, stays below 2^64.
+    auto scaled = [](long long offset, long long to, long long from, bool round_up) {
+      const unsigned long long product =
+          static_cast<unsigned long long>(offset) * static_cast<unsigned long long>(to);
+      const unsigned long long divisor = static_cast<unsigned long long>(from);
+      return static_cast<long long>((round_up ? product + divisor - 1 : product) / divisor);
+    };
+    const long long source_from = scaled(shown_from, source_extent, extent, false);
+    const long long source_to =
+        std::max(scaled(shown_to, source_extent, extent, true), source_from + 1);
+    const long long from = scaled(source_from, extent, source_extent, false);
+    const long long to = std::min(scaled(source_to, extent, source_extent, true), extent);
+    if (to - from <= kMaxPartExtent) return {Span{from, to, source_from, source_to}};
+    std::vector<Span> spans;
+    for (long long pixel = source_from; pixel < source_to; ++pixel) {
+      const long long pixel_from = std::max(scaled(pixel, extent, source_extent, false), shown_from);
+      const long long pixel_to = std::min(scaled(pixel + 1, extent, source_extent, false), shown_to);
+      if (pixel_from < pixel_to) spans.push_back(Span{pixel_from, pixel_to, pixel, pixel + 1});
+    }
+    return spans;
+  }
+
+  // The piece of `dest` inside the paint rectangle, stretched from the source pixels that map onto
+  // it as they map in the whole part.
   void DrawShownPiece(const RECT& dest, const RECT& source, long long width,
                       long long height) const {
     RECT shown;
     if (!IntersectRect(&shown, &dest, &paint_)) return;
     const long long source_width = static_cast<long long>(source.right) - source.left;
     const long long source_height = static_cast<long long>(source.bottom) - source.top;
-    // Exact in unsigned 64-bit, the same on every machine: an offset inside `dest` and a source
-    // extent are each below 2^32, so their product, rounded up, stays below 2^64.
-    auto share = [](long long offset, long long extent, long long source_extent, bool round_up) {
-      const unsigned long long product = static_cast<unsigned long long>(offset) *
-                                         static_cast<unsigned long long>(source_extent);
-      const unsigned long long divisor = static_cast<unsigned long long>(extent);
-      return static_cast<long long>((round_up ? product + divisor - 1 : product) / divisor);
-    };
-    const long long left = static_cast<long long>(shown.left) - dest.left;
-    const long long right = static_cast<long long>(shown.right) - dest.left;
-    const long long top = static_cast<long long>(shown.top) - dest.top;
-    const long long bottom = static_cast<long long>(shown.bottom) - dest.top;
-    RECT piece_source{static_cast<LONG>(source.left + share(left, width, source_width, false)),
-                      static_cast<LONG>(source.top + share(top, height, source_height, false)),
-                      static_cast<LONG>(source.left + share(right, width, source_width, true)),
-                      static_cast<LONG>(source.top + share(bottom, height, source_height, true))};
-    if (piece_source.right <= piece_source.left) piece_source.right = piece_source.left + 1;
-    if (piece_source.bottom <= piece_source.top) piece_source.bottom = piece_source.top + 1;
-    Blit(shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top, piece_source);
+    const std::vector<Span> columns =
+        Spans(static_cast<long long>(shown.left) - dest.left,
+              static_cast<long long>(shown.right) - dest.left, width, source_width);
+    const std::vector<Span> rows =
+        Spans(static_cast<long long>(shown.top) - dest.top,
+              static_cast<long long>(shown.bottom) - dest.top, height, source_height);
+    const int saved = SaveDC(dc_);
+    if (saved == 0) return;
+    IntersectClipRect(dc_, shown.left, shown.top, shown.right, shown.bottom);
+    // Each source pixel covers hundreds of the part's at least: smoothing between them shows
+    // nothing, and the platform's smoothing of a stretch that large shades pixels by where the
+    // clip starts. Whole source pixels, as the blending call always stretches.
+    SetStretchBltMode(dc_, COLORONCOLOR);
+    for (const Span& row : rows) {
+      for (const Span& column : columns) {
+        Blit(static_cast<int>(dest.left + column.from), static_cast<int>(dest.top + row.from),
+             static_cast<int>(column.to - column.from), static_cast<int>(row.to - row.from),
+             RECT{static_cast<LONG>(source.left + column.source_from),
+                  static_cast<LONG>(source.top + row.source_from),
+                  static_cast<LONG>(source.left + column.source_to),
+                  static_cast<LONG>(source.top + row.source_to)});
+      }
+    }
+    RestoreDC(dc_, saved);
   }
 
   HDC dc_;
@@ -432,24 +477,35 @@ void CRenderUI::DrawImage(HDC dc, HBITMAP bitmap, const RECT& dest, const RECT& 
   const bool blend = alpha || fade < 255;
   const bool no_corners =
       corners.left == 0 && corners.top == 0 && corners.right == 0 && corners.bottom == 0;
-  if (!blend && no_corners && dest.right - dest.left == source.right - source.left &&
-      dest.bottom - dest.top == source.bottom - source.top) {
+  // Extents and offsets in 64 bits: the destination may be any rectangle, however far its edges lie.
+  auto extent = [](LONG from, LONG to) { return static_cast<long long>(to) - from; };
+  if (!blend && no_corners && extent(dest.left, dest.right) == extent(source.left, source.right) &&
+      extent(dest.top, dest.bottom) == extent(source.top, source.bottom)) {
     RECT visible;
     if (IntersectRect(&visible, &dest, &paint)) {
-      BitBlt(dc, visible.left, visible.top, visible.right - visible.left,
-             visible.bottom - visible.top, source_dc.get(),
-             source.left + visible.left - dest.left, source.top + visible.top - dest.top,
-             SRCCOPY);
+      // The visible piece lies inside the destination, whose extents are the source's: the
+      // source offsets stay inside the source's own edges.
+      BitBlt(dc, visible.left, visible.top, static_cast<int>(extent(visible.left, visible.right)),
+             static_cast<int>(extent(visible.top, visible.bottom)), source_dc.get(),
+             static_cast<int>(source.left + extent(dest.left, visible.left)),
+             static_cast<int>(source.top + extent(dest.top, visible.top)), SRCCOPY);
     }
   } else {
     const PartPainter painter(dc, source_dc.get(), paint, blend, fade);
+    // The parts' edges are held inside the integers: a part that a far destination would push
+    // past them lies past every paint rectangle, and comes out empty.
+    auto edge = [](long long value) { return static_cast<LONG>(Bounded(value, INT_MIN, INT_MAX)); };
     const RECT& c = corners;
     const RECT& d = dest;
     const RECT& s = source;
+    // Edges a corner in from an outer edge, on the destination and on the source alike.
+    auto in = [&edge](LONG outer, LONG corner) { return edge(static_cast<long long>(outer) + corner); };
+    auto back = [&edge](LONG outer, LONG corner) { return edge(static_cast<long long>(outer) - corner); };
     if (!hole) {
-      const RECT centre{d.left + c.left, d.top + c.top, d.right - c.right, d.bottom - c.bottom};
-      const RECT centre_source{s.left + c.left, s.top + c.top, s.right - c.right,
-                               s.bottom - c.bottom};
+      const RECT centre{in(d.left, c.left), in(d.top, c.top), back(d.right, c.right),
+                        back(d.bottom, c.bottom)};
+      const RECT centre_source{in(s.left, c.left), in(s.top, c.top), back(s.right, c.right),
+                               back(s.bottom, c.bottom)};
       if (!IsEmptyArea(centre) && Intersects(centre, paint)) {
         if (xtiled || ytiled) {
           painter.Tile(centre, centre_source, xtiled, ytiled);
@@ -459,36 +515,36 @@ void CRenderUI::DrawImage(HDC dc, HBITMAP bitmap, const RECT& dest, const RECT& 
       }
     }
     if (c.left > 0 && c.top > 0) {
-      painter.Draw({d.left, d.top, d.left + c.left, d.top + c.top},
-                   {s.left, s.top, s.left + c.left, s.top + c.top});
+      painter.Draw({d.left, d.top, in(d.left, c.left), in(d.top, c.top)},
+                   {s.left, s.top, in(s.left, c.left), in(s.top, c.top)});
     }
     if (c.top > 0) {
-      painter.Draw({d.left + c.left, d.top, d.right - c.right, d.top + c.top},
-                   {s.left + c.left, s.top, s.right - c.right, s.top + c.top});
+      painter.Draw({in(d.left, c.left), d.top, back(d.right, c.right), in(d.top, c.top)},
+                   {in(s.left, c.left), s.top, back(s.right, c.right), in(s.top, c.top)});
     }
     if (c.right > 0 && c.top > 0) {
-      painter.Draw({d.right - c.right, d.top, d.right, d.top + c.top},
-                   {s.right - c.right, s.top, s.right, s.top + c.top});
+      painter.Draw({back(d.right, c.right), d.top, d.right, in(d.top, c.top)},
+                   {back(s.right, c.right), s.top, s.right, in(s.top, c.top)});
     }
     if (c.left > 0) {
-      painter.Draw({d.left, d.top + c.top, d.left + c.left, d.bottom - c.bottom},
-                   {s.left, s.top + c.top, s.left + c.left, s.bottom - c.bottom});
+      painter.Draw({d.left, in(d.top, c.top), in(d.left, c.left), back(d.bottom, c.bottom)},
+                   {s.left, in(s.top, c.top), in(s.left, c.left), back(s.bottom, c.bottom)});
     }
     if (c.right > 0) {
-      painter.Draw({d.right - c.right, d.top + c.top, d.right, d.bottom - c.bottom},
-                   {s.right - c.right, s.top + c.top, s.right, s.bottom - c.bottom});
+      painter.Draw({back(d.right, c.right), in(d.top, c.top), d.right, back(d.bottom, c.bottom)},
+                   {back(s.right, c.right), in(s.top, c.top), s.right, back(s.bottom, c.bottom)});
     }
     if (c.left > 0 && c.bottom > 0) {
-      painter.Draw({d.left, d.bottom - c.bottom, d.left + c.left, d.bottom},
-                   {s.left, s.bottom - c.bottom, s.left + c.left, s.bottom});
+      painter.Draw({d.left, back(d.bottom, c.bottom), in(d.left, c.left), d.bottom},
+                   {s.left, back(s.bottom, c.bottom), in(s.left, c.left), s.bottom});
     }
     if (c.bottom > 0) {
-      painter.Draw({d.left + c.left, d.bottom - c.bottom, d.right - c.right, d.bottom},
-                   {s.left + c.left, s.bottom - c.bottom, s.right - c.right, s.bottom});
+      painter.Draw({in(d.left, c.left), back(d.bottom, c.bottom), back(d.right, c.right), d.bottom},
+                   {in(s.left, c.left), back(s.bottom, c.bottom), back(s.right, c.right), s.bottom});
     }
     if (c.right > 0 && c.bottom > 0) {
-      painter.Draw({d.right - c.right, d.bottom - c.bottom, d.right, d.bottom},
-                   {s.right - c.right, s.bottom - c.bottom, s.right, s.bottom});
+      painter.Draw({back(d.right, c.right), back(d.bottom, c.bottom), d.right, d.bottom},
+                   {back(s.right, c.right), back(s.bottom, c.bottom), s.right, s.bottom});
     }
   }
 

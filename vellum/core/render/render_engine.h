@@ -50,6 +50,8 @@ class CClipRegionUI {
 };
 
 using AlphaBlendProc = BOOL(WINAPI*)(HDC, int, int, int, int, HDC, int, int, int, int, BLENDFUNCTION);
+// The platform's text call (DrawTextW), which draws and, with DT_CALCRECT, measures.
+using DrawTextProc = int(WINAPI*)(HDC, LPCWSTR, int, LPRECT, UINT);
 using GradientFillProc = BOOL(WINAPI*)(HDC, PTRIVERTEX, ULONG, PVOID, ULONG, ULONG);
 
 class CRenderUI {
@@ -148,6 +150,9 @@ class CRenderUI {
                                   DWORD background);
   static void DrawTextGdiplus(HDC dc, CPaintManagerUI* manager, RECT& rect, const wchar_t* text,
                               DWORD color, int font, UINT style);
+  // Replaces the platform's text call that DrawText makes (null puts the platform's back) and
+  // returns the one before: tests measure texts longer than the platform will measure with it.
+  static DrawTextProc SetDrawTextProc(DrawTextProc proc);
   // Tagged text (<b>, <c #AARRGGBB>, <a link> ...). links and link_texts have room for link_count
   // entries (either may be null with a count of 0); link_count comes back as the number filled.
   static void DrawHtmlText(HDC dc, CPaintManagerUI* manager, RECT& rect, const wchar_t* text,

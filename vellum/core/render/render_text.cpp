@@ -7,12 +7,33 @@
 
 #include <gdiplus.h>
 
+#include "vellum/core/base/ui_bounds.h"
 #include "vellum/core/manager/paint_manager.h"
 #include "vellum/core/render/paint_pass.h"
 #include "vellum/core/render/render_engine.h"
 #include "vellum/core/render/render_internal.h"
 
 namespace Vellum {
+
+namespace {
+
+DrawTextProc g_draw_text = ::DrawTextW;
+
+// A measured extent from GDI+, whole pixels within the layout's reach: a float past the integers,
+// or no number at all, has no whole value to convert to.
+LONG MeasuredExtent(Gdiplus::REAL extent) {
+  if (!(extent > 0.0f)) return 0;
+  if (!(extent < static_cast<Gdiplus::REAL>(kMaxLayoutExtent))) return kMaxLayoutExtent;
+  return static_cast<LONG>(extent);
+}
+
+}  // namespace
+
+DrawTextProc CRenderUI::SetDrawTextProc(DrawTextProc proc) {
+  const DrawTextProc previous = g_draw_text;
+  g_draw_text = proc != nullptr ? proc : ::DrawTextW;
+  return previous;
+}
 
 void CRenderUI::DrawText(HDC dc, CPaintManagerUI* manager, RECT& rect, const wchar_t* text,
                          DWORD color, int font, UINT style) {
@@ -35,9 +56,9 @@ void CRenderUI::DrawText(HDC dc, CPaintManagerUI* manager, RECT& rect, const wch
     if (!code.IsEmpty() && code[code.GetLength() - 1] == L';') code = code.Left(code.GetLength() - 1);
     const wchar_t character[2] = {static_cast<wchar_t>(std::wcstoul(code.GetData(), nullptr, 16)),
                                   L'\0'};
-    ::DrawTextW(dc, character, 1, &rect, style);
+    g_draw_text(dc, character, 1, &rect, style);
   } else {
-    ::DrawTextW(dc, text, -1, &rect, style);
+    g_draw_text(dc, text, -1, &rect, style);
   }
 }
 
@@ -87,13 +108,13 @@ void CRenderUI::DrawTextGdiplus(HDC dc, CPaintManagerUI* manager, RECT& rect, co
 
   const Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(rect.left),
                               static_cast<Gdiplus::REAL>(rect.top),
-                              static_cast<Gdiplus::REAL>(rect.right - rect.left),
-                              static_cast<Gdiplus::REAL>(rect.bottom - rect.top));
+                              static_cast<Gdiplus::REAL>(static_cast<long long>(rect.right) - rect.left),
+                              static_cast<Gdiplus::REAL>(static_cast<long long>(rect.bottom) - rect.top));
   if ((style & DT_CALCRECT) != 0) {
     Gdiplus::RectF bounds;
     graphics.MeasureString(text, -1, &gdiplus_font, layout, &format, &bounds);
-    rect.right = rect.left + static_cast<LONG>(bounds.Width) + 1;
-    rect.bottom = rect.top + static_cast<LONG>(bounds.Height) + 1;
+    rect.right = LayoutBounded(static_cast<long long>(rect.left) + MeasuredExtent(bounds.Width) + 1);
+    rect.bottom = LayoutBounded(static_cast<long long>(rect.top) + MeasuredExtent(bounds.Height) + 1);
   } else {
     graphics.DrawString(text, -1, &gdiplus_font, layout, &format, &brush);
   }

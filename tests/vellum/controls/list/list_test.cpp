@@ -452,10 +452,13 @@ TEST(ListRows, RowsThatLeaveAKeepingListLeaveUnselectedAndUnowned) {
     list->SetMultiSelect(true);
     list->SelectAllItems();
     const bool lives = c.take(list, body);
+    // The rows that left are the test's to delete; those that stayed go with the list.
+    std::vector<Row*> left;
     for (Row* row : rows) {
       const bool stayed = lives && list->GetItemIndex(row) >= 0;
       EXPECT_EQ(row->IsSelected(), stayed);
       EXPECT_EQ(row->GetOwner() != nullptr, stayed);
+      if (!stayed) left.push_back(row);
     }
     if (lives) {
       EXPECT_EQ(list->GetCount(), c.left);
@@ -466,9 +469,7 @@ TEST(ListRows, RowsThatLeaveAKeepingListLeaveUnselectedAndUnowned) {
       body->SetAutoDestroy(true);
       delete list;
     }
-    for (Row* row : rows) {
-      if (!lives || row->GetOwner() == nullptr) delete row;
-    }
+    for (Row* row : left) delete row;
   }
   // A list that does not delete its body leaves it behind with the rows, none of them pointing at
   // the list.
