@@ -300,6 +300,8 @@ const Extent kExtents[] = {
        }
      },
      [](CControlUI* c) { return Of(As<CContainerUI>(c)->GetScrollRange()); }, kReach, 0},
+    {"combo box arrow strip", L"ComboBox", L"arrowimage", 1, nullptr,
+     [](CControlUI*) { return Numbers{}; }, kExtent, 0, L"file='eb_grid.png' source='%,%,%,%'"},
     {"text tag numbers", L"Label showhtml=\"true\"", L"text", 1,
      [](CControlUI* c, int v) { c->SetText(Unescaped(Written(kTagPattern, std::to_wstring(v))).c_str()); },
      MeasuredTags, kReach, 0, kTagPattern},

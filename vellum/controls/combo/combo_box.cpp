@@ -5,6 +5,7 @@
 
 #include "vellum/controls/list/list_interfaces.h"
 #include "vellum/core/base/dpi_scaler.h"
+#include "vellum/core/base/ui_bounds.h"
 #include "vellum/core/manager/paint_manager.h"
 
 namespace Vellum {
@@ -35,6 +36,11 @@ CUIString BuildArrowImage(const wchar_t* description, int part, const RECT& dest
   int right = 0;
   int bottom = 0;
   if (swscanf(value.c_str(), L"%d,%d,%d,%d", &left, &top, &right, &bottom) != 4) return CUIString();
+  // Places in the strip's image, held like a control's extents: the parts' places are sums of them.
+  left = Bounded(left, kMaxControlExtent);
+  top = Bounded(top, kMaxControlExtent);
+  right = Bounded(right, kMaxControlExtent);
+  bottom = Bounded(bottom, kMaxControlExtent);
 
   const int width = (right - left) / kArrowParts;
   if (part_width) *part_width = width;
