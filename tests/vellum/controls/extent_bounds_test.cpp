@@ -125,6 +125,19 @@ std::wstring Unescaped(std::wstring text) {
   }
   return text;
 }
+// Both bars of a layout shown with the number as range and value; the layout gets a child, since
+// one without children places nothing.
+void ScrollLayoutBars(CControlUI* c, int v) {
+  auto* box = As<CContainerUI>(c);
+  if (box->GetCount() == 0) box->Add(new CLabelUI());
+  for (CScrollBarUI* bar : {box->GetVerticalScrollBar(), box->GetHorizontalScrollBar()}) {
+    if (bar == nullptr) continue;
+    bar->SetVisible(true);
+    bar->SetScrollRange(v);
+    bar->SetScrollPos(v);
+  }
+}
+
 // Where the window's own text measure puts the label's tagged text.
 Numbers MeasuredTags(CControlUI* c) {
   CPaintManagerUI* manager = c->GetManager();
@@ -288,20 +301,17 @@ const Extent kExtents[] = {
      },
      [](CControlUI* c) { return Numbers{As<CScrollBarUI>(c)->GetScrollPos()}; }, kReach, kExtent},
     // A layout adds its bars' ranges to its own extents before it places its children again.
-    {"layout scroll range and value", L"VerticalLayout vscrollbar=\"true\" hscrollbar=\"true\"",
-     nullptr, 1,
-     [](CControlUI* c, int v) {
-       for (CScrollBarUI* bar : {As<CContainerUI>(c)->GetVerticalScrollBar(),
-                                 As<CContainerUI>(c)->GetHorizontalScrollBar()}) {
-         if (bar == nullptr) continue;
-         bar->SetVisible(true);
-         bar->SetScrollRange(v);
-         bar->SetScrollPos(v);
-       }
-     },
+    {"vertical layout scroll range and value",
+     L"VerticalLayout vscrollbar=\"true\" hscrollbar=\"true\"", nullptr, 1, ScrollLayoutBars,
+     [](CControlUI* c) { return Of(As<CContainerUI>(c)->GetScrollRange()); }, kReach, 0},
+    {"horizontal layout scroll range and value",
+     L"HorizontalLayout vscrollbar=\"true\" hscrollbar=\"true\"", nullptr, 1, ScrollLayoutBars,
+     [](CControlUI* c) { return Of(As<CContainerUI>(c)->GetScrollRange()); }, kReach, 0},
+    {"tile layout scroll range and value", L"TileLayout vscrollbar=\"true\" hscrollbar=\"true\"",
+     nullptr, 1, ScrollLayoutBars,
      [](CControlUI* c) { return Of(As<CContainerUI>(c)->GetScrollRange()); }, kReach, 0},
     {"combo box arrow strip", L"ComboBox", L"arrowimage", 1, nullptr,
-     [](CControlUI*) { return Numbers{}; }, kExtent, 0, L"file='eb_grid.png' source='%,%,%,%'"},
+     [](CControlUI*) { return Numbers{}; }, kExtent, 0, L"file='eb_grid.png' source='-%,0,%,%'"},
     {"text tag numbers", L"Label showhtml=\"true\"", L"text", 1,
      [](CControlUI* c, int v) { c->SetText(Unescaped(Written(kTagPattern, std::to_wstring(v))).c_str()); },
      MeasuredTags, kReach, 0, kTagPattern},
@@ -728,11 +738,14 @@ TEST(ControlExtentBounds, ATreeIndentsEveryLevelPastThePaddingBound) {
 // A text sized to its measured width, measured past the extent bound (through the window's text
 // call, as a platform that measures a long line in full would answer): its width is held at the
 // bound, and a layout finds it unchanged, so the window settles instead of laying out for ever.
+// A window that lays the text out for ever may do so inside one paint: past this many measures the
+// text measures short, which ends the loop, and the test sees both.
+constexpr int kMeasuresBeforeShort = 200;
 int g_measures = 0;
 int WINAPI MeasureFarPastTheBound(HDC, LPCWSTR, int, LPRECT rect, UINT format) {
   if ((format & DT_CALCRECT) == 0) return 16;
   ++g_measures;
-  rect->right = rect->left + 3 * kMaxControlExtent;
+  rect->right = rect->left + (g_measures > kMeasuresBeforeShort ? 10 : 3 * kMaxControlExtent);
   rect->bottom = rect->top + 16;
   return 16;
 }
@@ -746,6 +759,7 @@ TEST(ControlExtentBounds, AnAutoWidthTextMeasuredPastTheBoundSettles) {
   } restore{CRenderUI::SetDrawTextProc(MeasureFarPastTheBound)};
   for (int dpi : kDpis) {
     SCOPED_TRACE("at " + std::to_string(dpi) + " DPI");
+    g_measures = 0;
     testing_support::SkinLifeWindow window(
         L"<Window><HorizontalLayout><Text name=\"probe\" autocalcwidth=\"true\" text=\"WWWW\"/>"
         L"<Label text=\"after\"/></HorizontalLayout></Window>");
@@ -757,6 +771,7 @@ TEST(ControlExtentBounds, AnAutoWidthTextMeasuredPastTheBoundSettles) {
     testing_support::PumpFor(100);
     CControlUI* probe = manager.FindControl(L"probe");
     ASSERT_NE(probe, nullptr);
+    EXPECT_LT(g_measures, kMeasuresBeforeShort) << "the window lays the text out again and again";
     EXPECT_EQ(probe->GetFixedWidth(), MulDiv(kMaxControlExtent, dpi, 96));
     g_measures = 0;
     for (int round = 0; round < 3; ++round) testing_support::PumpFor(100);
