@@ -17,6 +17,10 @@
 // off or on, or destroy the window (which deletes itself and its manager). Freed memory is poisoned,
 // so that a use after such a deletion faults where it happens.
 //
+// Run it from the build the tests run against, where undefined behaviour traps: an illegal
+// instruction in the program's own code (a signed overflow, an out-of-range conversion, a bad shift
+// or index) is a crash at once, wherever it happens, with its stack.
+//
 // Skin i of seed s is the same skin on every run: "skin_fuzz_current.xml" in the working folder holds
 // the skin being run, and the first crash or hang prints its seed and index, the faulting address and
 // the stack (module+offset per frame), then ends the process (exit code 2 for a crash, 3 for a hang,
