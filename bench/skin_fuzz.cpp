@@ -66,12 +66,16 @@
 // callers holding the most live blocks can be told apart from what the platform's own code keeps.
 namespace allocations {
 
-struct alignas(16) Header {
+// A multiple of 16 bytes long, so that the block after it keeps the alignment the platform's heap
+// gives (16 bytes on x64, 8 on x86). Not declared 16-aligned: on x86 the heap does not give that.
+struct Header {
   size_t size;
   void* caller;
   // kLiveMark while the block is the program's, kHeldMark once it was deleted.
   uint32_t mark;
+  uint32_t padding[sizeof(void*) == 8 ? 3 : 1];
 };
+static_assert(sizeof(Header) % 16 == 0, "the header keeps the block's alignment");
 constexpr uint32_t kLiveMark = 0x4C495645;
 constexpr uint32_t kHeldMark = 0x48454C44;
 // Bytes after each block that nobody may write: a write past the end shows when it is deleted,

@@ -241,19 +241,24 @@ void CPaintManagerUI::PaintLayeredNativeWindows(const RECT& paint) {
     const RECT rect = GetChildWindowRect(child);
     RECT overlap{};
     if (!::IntersectRect(&overlap, &rect, &paint)) continue;
-    const int width = rect.right - rect.left;
-    const int height = rect.bottom - rect.top;
+    // Only the piece that this paint shows is printed, the window moved so that the piece lands at
+    // the bitmap's origin: a native window that a control's size made larger than any screen
+    // would otherwise need a bitmap past what memory, or the integers, hold.
+    const int width = overlap.right - overlap.left;
+    const int height = overlap.bottom - overlap.top;
     HDC dc = ::CreateCompatibleDC(paint_dc_);
     BYTE* bits = nullptr;
     HBITMAP bitmap = CRenderUI::Create32BitDib(paint_dc_, width, -height, &bits);
     if (dc != nullptr && bitmap != nullptr) {
       ZeroMemory(bits, static_cast<size_t>(width) * height * 4);
       HGDIOBJ old = ::SelectObject(dc, bitmap);
+      ::SetViewportOrgEx(dc, rect.left - overlap.left, rect.top - overlap.top, nullptr);
       ::SendMessageW(child, WM_PRINT, reinterpret_cast<WPARAM>(dc),
                      PRF_CHECKVISIBLE | PRF_CLIENT | PRF_CHILDREN | PRF_OWNED);
+      ::SetViewportOrgEx(dc, 0, 0, nullptr);
       ::GdiFlush();
       MakeNonZeroPixelsOpaque(reinterpret_cast<DWORD*>(bits), width * height);
-      ::BitBlt(offscreen_dc_, rect.left, rect.top, width, height, dc, 0, 0, SRCCOPY);
+      ::BitBlt(offscreen_dc_, overlap.left, overlap.top, width, height, dc, 0, 0, SRCCOPY);
       ::SelectObject(dc, old);
     }
     if (bitmap != nullptr) ::DeleteObject(bitmap);

@@ -615,8 +615,13 @@ void CRenderUI::DrawGradient(HDC dc, const RECT& rect, DWORD from, DWORD to, boo
     if (clip_kind != ERROR && !IntersectRect(&part, &rect, &clip)) return;
   }
 
-  const int width = part.right - part.left;
-  const int height = part.bottom - part.top;
+  // A part past the integers' width comes only from a rectangle the DC did not clip: no device
+  // shows that much.
+  const long long wide_width = static_cast<long long>(part.right) - part.left;
+  const long long wide_height = static_cast<long long>(part.bottom) - part.top;
+  if (wide_width > INT_MAX || wide_height > INT_MAX) return;
+  const int width = static_cast<int>(wide_width);
+  const int height = static_cast<int>(wide_height);
   HDC target = dc;
   RECT area = part;
   HBITMAP offscreen = nullptr;

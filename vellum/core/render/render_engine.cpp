@@ -158,7 +158,15 @@ HBITMAP CRenderUI::Create32BitDib(HDC dc, int width, int height, BYTE** bits) {
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
-  info.bmiHeader.biSizeImage = static_cast<DWORD>(std::abs(width * height) * 4);
+  // In 64 bits: a side near the integer limits (a request the platform refuses anyway) would
+  // overflow the product. A bitmap whose size a DWORD cannot say is not made.
+  const unsigned long long size = static_cast<unsigned long long>(std::llabs(width)) *
+                                  static_cast<unsigned long long>(std::llabs(height)) * 4;
+  if (size > MAXDWORD) {
+    if (bits) *bits = nullptr;
+    return nullptr;
+  }
+  info.bmiHeader.biSizeImage = static_cast<DWORD>(size);
   void* pixels = nullptr;
   HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
   if (bits) *bits = bitmap ? static_cast<BYTE*>(pixels) : nullptr;

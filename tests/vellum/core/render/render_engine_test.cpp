@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -171,9 +172,13 @@ TEST(RenderDib, CreatesThirtyTwoBitSectionsInBothRowOrders) {
   }
   SelectObject(dc.get(), old);
   ASSERT_NE(bottom_up, nullptr);
-  bits = reinterpret_cast<BYTE*>(1);
-  EXPECT_EQ(CRenderUI::Create32BitDib(nullptr, 0, 0, &bits), nullptr);
-  EXPECT_EQ(bits, nullptr);
+  // Sizes no bitmap can have, their byte count past every integer among them, are refused.
+  const SIZE refused[] = {{0, 0}, {INT_MAX, -INT_MAX}, {INT_MIN, INT_MIN}, {65536, 65536}, {-1, INT_MAX}};
+  for (const SIZE& size : refused) {
+    bits = reinterpret_cast<BYTE*>(1);
+    EXPECT_EQ(CRenderUI::Create32BitDib(nullptr, size.cx, size.cy, &bits), nullptr) << size.cx << "x" << size.cy;
+    EXPECT_EQ(bits, nullptr);
+  }
 }
 
 TEST(RenderClip, ClipsToARectangleAndRestoresTheOuterClip) {
