@@ -445,5 +445,29 @@ TEST_F(PaintManagerLayered, NativeChildWindowsArePrintedIn) {
   EXPECT_FALSE(m().RemoveNativeWindow(child));
 }
 
+// A native child far larger than any screen (a control's size gave it that), most of it off the
+// window: only the piece that the paint shows is printed, where the child is, and nothing beside it.
+TEST_F(PaintManagerLayered, ANativeChildLargerThanAnyScreenIsPrintedByThePieceShown) {
+  root_->SetBkColor(0);
+  a_->SetBkColor(0);
+  ASSERT_TRUE(m().AttachRootControl(root_));
+  MakeLayered();
+  // Within the 16-bit sides every platform takes, and past what a bitmap's byte count holds in an int.
+  constexpr int kFar = 30000;
+  HWND child = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_WHITERECT, 60 - kFar,
+                                 30 - kFar, kFar, kFar, window_.hwnd(), nullptr,
+                                 ::GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(child, nullptr);
+  ASSERT_TRUE(m().AddNativeWindow(a_, child));
+  window_.ShowAndPaint();
+  const RECT place = m().GetChildWindowRect(child);
+  EXPECT_EQ(place.right, 60);
+  EXPECT_EQ(place.bottom, 30);
+  EXPECT_EQ(OffscreenPixel(window_, 50, 20) >> 24, 0xFFu) << "printed and made opaque";
+  EXPECT_EQ(OffscreenPixel(window_, 80, 40), 0u);
+  EXPECT_EQ(OffscreenPixel(window_, 50, 40), 0u);
+  ::DestroyWindow(child);
+}
+
 }  // namespace
 }  // namespace Vellum
