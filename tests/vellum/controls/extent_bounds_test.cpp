@@ -310,6 +310,9 @@ const Extent kExtents[] = {
     {"tile layout scroll range and value", L"TileLayout vscrollbar=\"true\" hscrollbar=\"true\"",
      nullptr, 1, ScrollLayoutBars,
      [](CControlUI* c) { return Of(As<CContainerUI>(c)->GetScrollRange()); }, kReach, 0},
+    // An image's own rectangles, read and scaled before any control holds them.
+    {"image rectangles", L"Button", L"bkimage", 1, nullptr, [](CControlUI*) { return Numbers{}; },
+     kExtent, 0, L"file='eb_grid.png' source='-%,-%,%,%' dest='-%,-%,%,%' corner='%,%,%,%'"},
     {"combo box arrow strip", L"ComboBox", L"arrowimage", 1, nullptr,
      [](CControlUI*) { return Numbers{}; }, kExtent, 0, L"file='eb_grid.png' source='-%,0,%,%'"},
     {"text tag numbers", L"Label showhtml=\"true\"", L"text", 1,

@@ -1,5 +1,10 @@
 #include "vellum/core/base/dpi_scaler.h"
 
+#include <algorithm>
+#include <climits>
+
+#include "vellum/core/base/ui_bounds.h"
+
 #include "common/base/gdi_handles.h"
 
 namespace Vellum {
@@ -103,13 +108,33 @@ RECT CDpiScaler::Scale(const RECT& rect) const {
   return scaled;
 }
 
+namespace {
+
+// A side of a rectangle taken in 64 bits: one from numbers near the integer limits spans more than
+// an int. A side that fits an int is converted by `convert` as every other number is; a longer one
+// in 64 bits at the same ratio. The far edge is held inside the integers.
+template <class Convert>
+void ConvertSides(RECT* rect, int numerator, int denominator, Convert convert) {
+  auto side = [&](LONG from, LONG to) {
+    const long long extent = static_cast<long long>(to) - from;
+    if (extent >= INT_MIN && extent <= INT_MAX) return static_cast<long long>(convert(static_cast<int>(extent)));
+    if (denominator == 0) return -1LL;  // as the platform's MulDiv answers
+    // In floating point, held far inside 64 bits: the edge it lands on is held in an int anyway.
+    const double converted = static_cast<double>(extent) * numerator / denominator;
+    return static_cast<long long>(std::max(-4e18, std::min(4e18, converted)));
+  };
+  const long long width = side(rect->left, rect->right);
+  const long long height = side(rect->top, rect->bottom);
+  rect->left = convert(static_cast<int>(rect->left));
+  rect->top = convert(static_cast<int>(rect->top));
+  rect->right = Bounded(rect->left + width, INT_MIN, INT_MAX);
+  rect->bottom = Bounded(rect->top + height, INT_MIN, INT_MAX);
+}
+
+}  // namespace
+
 void CDpiScaler::Scale(RECT* rect) const {
-  const int width = Scale(static_cast<int>(rect->right - rect->left));
-  const int height = Scale(static_cast<int>(rect->bottom - rect->top));
-  rect->left = Scale(static_cast<int>(rect->left));
-  rect->top = Scale(static_cast<int>(rect->top));
-  rect->right = rect->left + width;
-  rect->bottom = rect->top + height;
+  ConvertSides(rect, scale_, 100, [this](int value) { return Scale(value); });
 }
 
 SIZE CDpiScaler::Scale(SIZE size) const {
@@ -130,12 +155,7 @@ void CDpiScaler::Scale(POINT* point) const {
 int CDpiScaler::Unscale(int value) const { return MulDiv(value, 100, scale_); }
 
 void CDpiScaler::Unscale(RECT* rect) const {
-  const int width = Unscale(static_cast<int>(rect->right - rect->left));
-  const int height = Unscale(static_cast<int>(rect->bottom - rect->top));
-  rect->left = Unscale(static_cast<int>(rect->left));
-  rect->top = Unscale(static_cast<int>(rect->top));
-  rect->right = rect->left + width;
-  rect->bottom = rect->top + height;
+  ConvertSides(rect, 100, scale_, [this](int value) { return Unscale(value); });
 }
 
 }  // namespace Vellum

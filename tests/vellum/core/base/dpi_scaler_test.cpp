@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -185,4 +186,32 @@ TEST(DpiScaler, ScalesRectanglesByEdgeAndExtent) {
   scaler.Scale(&point);
   EXPECT_EQ(-2, point.x);
   EXPECT_EQ(6, point.y);
+}
+
+// A rectangle from numbers at the integer limits spans more than an int: its sides are converted
+// in 64 bits and its far edges held inside the integers, each at or past its near edge.
+TEST(DpiScaler, RectanglesSpanningTheIntegersStayOrdered) {
+  const RECT cases[] = {{INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+                        {-1, -1, INT_MAX, INT_MAX},
+                        {INT_MIN, 0, 1, 1},
+                        {INT_MAX, INT_MAX, INT_MIN, INT_MIN}};
+  for (int dpi : {96, 144, 192, 480}) {
+    CDpiScaler scaler;
+    scaler.SetScale(dpi);
+    for (const RECT& rect : cases) {
+      SCOPED_TRACE(std::to_string(dpi) + " DPI, " + std::to_string(rect.left) + ".." + std::to_string(rect.right));
+      RECT scaled = rect;
+      scaler.Scale(&scaled);
+      RECT unscaled = rect;
+      scaler.Unscale(&unscaled);
+      for (const RECT& r : {scaled, unscaled}) {
+        if (rect.right >= rect.left) {
+          EXPECT_GE(r.right, r.left);
+          EXPECT_GE(r.bottom, r.top);
+        } else {
+          EXPECT_LE(r.right, r.left);
+        }
+      }
+    }
+  }
 }
