@@ -106,24 +106,16 @@ Numbers Of(const TFloatPercent& p) { return {Whole(p.left), Whole(p.top), Whole(
 constexpr const wchar_t* kTagPattern =
     L"{x %}W{y %}i{n}{p %}W{n}W{/p}&lt;x %&gt;W&lt;y %&gt;i&lt;n&gt;&lt;p %&gt;W&lt;/p&gt;";
 std::wstring Written(const wchar_t* pattern, const std::wstring& number) {
-  std::wstring text;
-  for (const wchar_t* c = pattern; *c; ++c) {
-    if (*c == L'%') {
-      text += number;
-    } else {
-      text += *c;
-    }
-  }
-  return text;
+  CUIString text(pattern);
+  text.Replace(L"%", number.c_str());
+  return text.GetData();
 }
 // The pattern as a caller hands it over, unescaped.
-std::wstring Unescaped(std::wstring text) {
-  for (const auto& [from, to] : {std::pair<std::wstring, std::wstring>{L"&lt;", L"<"}, {L"&gt;", L">"}}) {
-    for (size_t at = text.find(from); at != std::wstring::npos; at = text.find(from, at)) {
-      text.replace(at, from.size(), to);
-    }
-  }
-  return text;
+std::wstring Unescaped(const std::wstring& escaped) {
+  CUIString text(escaped.c_str());
+  text.Replace(L"&lt;", L"<");
+  text.Replace(L"&gt;", L">");
+  return text.GetData();
 }
 // Both bars of a layout shown with the number as range and value; the layout gets a child, since
 // one without children places nothing.

@@ -284,6 +284,19 @@ class PaintManagerLayered : public PaintManagerPainting {
     m().SetLayered(true);
     ASSERT_TRUE(m().IsLayered());
   }
+  // A transparent layered window with a white native child at `place`, listed with the manager.
+  HWND LayeredWithWhiteChild(const RECT& place) {
+    root_->SetBkColor(0);
+    a_->SetBkColor(0);
+    EXPECT_TRUE(m().AttachRootControl(root_));
+    MakeLayered();
+    HWND child = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_WHITERECT, place.left,
+                                   place.top, place.right - place.left, place.bottom - place.top,
+                                   window_.hwnd(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    EXPECT_NE(child, nullptr);
+    EXPECT_TRUE(child == nullptr || m().AddNativeWindow(a_, child));
+    return child;
+  }
 };
 
 TEST_F(PaintManagerLayered, GdiDrawingBecomesOpaqueAndUntouchedPixelsStayTransparent) {
@@ -421,15 +434,8 @@ TEST_F(PaintManagerLayered, TheLayeredImageShapesTheWindow) {
 
 // A native child window of a layered window is printed into the picture, opaque where it drew.
 TEST_F(PaintManagerLayered, NativeChildWindowsArePrintedIn) {
-  root_->SetBkColor(0);
-  a_->SetBkColor(0);
-  ASSERT_TRUE(m().AttachRootControl(root_));
-  MakeLayered();
-  HWND child = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_WHITERECT, 40, 10,
-                                 20, 20, window_.hwnd(), nullptr, ::GetModuleHandleW(nullptr),
-                                 nullptr);
+  HWND child = LayeredWithWhiteChild(RECT{40, 10, 60, 30});
   ASSERT_NE(child, nullptr);
-  ASSERT_TRUE(m().AddNativeWindow(a_, child));
   EXPECT_FALSE(m().AddNativeWindow(a_, child)) << "listed once";
   window_.ShowAndPaint();
   const RECT place = m().GetChildWindowRect(child);
@@ -448,17 +454,10 @@ TEST_F(PaintManagerLayered, NativeChildWindowsArePrintedIn) {
 // A native child far larger than any screen (a control's size gave it that), most of it off the
 // window: only the piece that the paint shows is printed, where the child is, and nothing beside it.
 TEST_F(PaintManagerLayered, ANativeChildLargerThanAnyScreenIsPrintedByThePieceShown) {
-  root_->SetBkColor(0);
-  a_->SetBkColor(0);
-  ASSERT_TRUE(m().AttachRootControl(root_));
-  MakeLayered();
   // Within the 16-bit sides every platform takes, and past what a bitmap's byte count holds in an int.
   constexpr int kFar = 30000;
-  HWND child = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_WHITERECT, 60 - kFar,
-                                 30 - kFar, kFar, kFar, window_.hwnd(), nullptr,
-                                 ::GetModuleHandleW(nullptr), nullptr);
+  HWND child = LayeredWithWhiteChild(RECT{60 - kFar, 30 - kFar, 60, 30});
   ASSERT_NE(child, nullptr);
-  ASSERT_TRUE(m().AddNativeWindow(a_, child));
   window_.ShowAndPaint();
   const RECT place = m().GetChildWindowRect(child);
   EXPECT_EQ(place.right, 60);
