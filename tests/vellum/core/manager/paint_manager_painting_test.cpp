@@ -284,19 +284,6 @@ class PaintManagerLayered : public PaintManagerPainting {
     m().SetLayered(true);
     ASSERT_TRUE(m().IsLayered());
   }
-  // A transparent layered window with a white native child at `place`, listed with the manager.
-  HWND LayeredWithWhiteChild(const RECT& place) {
-    root_->SetBkColor(0);
-    a_->SetBkColor(0);
-    EXPECT_TRUE(m().AttachRootControl(root_));
-    MakeLayered();
-    HWND child = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_WHITERECT, place.left,
-                                   place.top, place.right - place.left, place.bottom - place.top,
-                                   window_.hwnd(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
-    EXPECT_NE(child, nullptr);
-    EXPECT_TRUE(child == nullptr || m().AddNativeWindow(a_, child));
-    return child;
-  }
 };
 
 TEST_F(PaintManagerLayered, GdiDrawingBecomesOpaqueAndUntouchedPixelsStayTransparent) {
@@ -432,17 +419,32 @@ TEST_F(PaintManagerLayered, TheLayeredImageShapesTheWindow) {
   EXPECT_EQ(ScreenPixel(window_.hwnd(), 90, 25), RGB(255, 255, 255));
 }
 
-// A native child window of a layered window is printed into the picture, opaque where it drew.
-TEST_F(PaintManagerLayered, NativeChildWindowsArePrintedIn) {
-  HWND child = LayeredWithWhiteChild(RECT{40, 10, 60, 30});
+// A native child window of a layered window is printed into the picture, opaque where it drew. One
+// far larger than any screen (a control's size gave it that), most of it off the window, is printed
+// by the piece that the paint shows, where the child is, and nothing beside it.
+class PaintManagerLayeredChild : public PaintManagerLayered, public testing::WithParamInterface<RECT> {};
+
+TEST_P(PaintManagerLayeredChild, NativeChildWindowsArePrintedIn) {
+  const RECT given = GetParam();
+  root_->SetBkColor(0);
+  a_->SetBkColor(0);
+  ASSERT_TRUE(m().AttachRootControl(root_));
+  MakeLayered();
+  HWND child = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_WHITERECT, given.left,
+                                 given.top, given.right - given.left, given.bottom - given.top,
+                                 window_.hwnd(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(child, nullptr);
+  ASSERT_TRUE(m().AddNativeWindow(a_, child));
   EXPECT_FALSE(m().AddNativeWindow(a_, child)) << "listed once";
   window_.ShowAndPaint();
   const RECT place = m().GetChildWindowRect(child);
-  EXPECT_EQ(place.left, 40);
-  EXPECT_EQ(place.top, 10);
+  EXPECT_EQ(place.left, given.left);
+  EXPECT_EQ(place.top, given.top);
+  EXPECT_EQ(place.right, given.right);
+  EXPECT_EQ(place.bottom, given.bottom);
   EXPECT_EQ(OffscreenPixel(window_, 50, 20) >> 24, 0xFFu) << "printed and made opaque";
   EXPECT_EQ(OffscreenPixel(window_, 80, 40), 0u);
+  EXPECT_EQ(OffscreenPixel(window_, 50, 40), 0u);
 
   // A child that is gone leaves the list at the next paint.
   ::DestroyWindow(child);
@@ -451,22 +453,10 @@ TEST_F(PaintManagerLayered, NativeChildWindowsArePrintedIn) {
   EXPECT_FALSE(m().RemoveNativeWindow(child));
 }
 
-// A native child far larger than any screen (a control's size gave it that), most of it off the
-// window: only the piece that the paint shows is printed, where the child is, and nothing beside it.
-TEST_F(PaintManagerLayered, ANativeChildLargerThanAnyScreenIsPrintedByThePieceShown) {
-  // Within the 16-bit sides every platform takes, and past what a bitmap's byte count holds in an int.
-  constexpr int kFar = 30000;
-  HWND child = LayeredWithWhiteChild(RECT{60 - kFar, 30 - kFar, 60, 30});
-  ASSERT_NE(child, nullptr);
-  window_.ShowAndPaint();
-  const RECT place = m().GetChildWindowRect(child);
-  EXPECT_EQ(place.right, 60);
-  EXPECT_EQ(place.bottom, 30);
-  EXPECT_EQ(OffscreenPixel(window_, 50, 20) >> 24, 0xFFu) << "printed and made opaque";
-  EXPECT_EQ(OffscreenPixel(window_, 80, 40), 0u);
-  EXPECT_EQ(OffscreenPixel(window_, 50, 40), 0u);
-  ::DestroyWindow(child);
-}
+// Within the 16-bit sides every platform takes, the far child is past what a bitmap's byte count
+// holds in an int.
+INSTANTIATE_TEST_SUITE_P(Places, PaintManagerLayeredChild,
+                         testing::Values(RECT{40, 10, 60, 30}, RECT{60 - 30000, 30 - 30000, 60, 30}));
 
 }  // namespace
 }  // namespace Vellum
