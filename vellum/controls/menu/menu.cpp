@@ -70,9 +70,15 @@ void CMenuUI::DoEvent(TUIEvent& event) {
     case VK_RIGHT:
     case VK_RETURN: {
       // The list itself has the focus (nothing in the menu had it when the first key came): the
-      // key is the current item's, which opens or chooses as it does when it has the focus.
+      // key is the current item's, which opens or chooses as it does when it has the focus. It goes
+      // as the item's own key: an item that cannot take it (a separator, a disabled item) hands it
+      // back to its list, which must then recognise it and not hand it over again.
       CControlUI* current = GetItemAt(GetCurrentItem());
-      if (current && current != event.sender && IsMenuItem(current)) current->DoEvent(event);
+      if (current && current != event.sender && IsMenuItem(current)) {
+        TUIEvent handed = event;
+        handed.sender = current;
+        current->DoEvent(handed);
+      }
       return;
     }
     default:

@@ -283,6 +283,54 @@ TEST_F(MenuListTest, ReturnChoosesALeafAsAClickDoes) {
   }
 }
 
+// An item that counts the events handed to it.
+class CountingItem : public CMenuElementUI {
+ public:
+  void DoEvent(TUIEvent& event) override {
+    if (event.type == UIEVENT_KEYDOWN) ++keys;
+    CMenuElementUI::DoEvent(event);
+  }
+  int keys = 0;
+};
+
+TEST_F(MenuListTest, AKeyTheCurrentItemCannotTakeReachesItOnceAndEnds) {
+  ManagedWindow main_window;
+  GetMenuObserver().SetMainManager(&main_window.manager());
+  struct Case {
+    const char* what;
+    bool separator;  // else a disabled item
+    WORD key;
+  };
+  const Case cases[] = {
+      {"return, a separator selected by the skin", true, VK_RETURN},
+      {"right, a separator selected by the skin", true, VK_RIGHT},
+      {"return, a disabled item selected by the skin", false, VK_RETURN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    menu_->RemoveAll();
+    auto* item = new CountingItem();
+    item->SetName(L"current");
+    item->SetText(L"current");
+    // As a skin builds it: added to the menu, then selected, then made unable to take a key.
+    ASSERT_TRUE(menu_->Add(item));
+    item->SetAttribute(L"selected", L"true");
+    if (c.separator) {
+      item->SetAttribute(L"linetype", L"true");
+    } else {
+      item->SetAttribute(L"enabled", L"false");
+    }
+    Layout();
+    ASSERT_EQ(menu_->GetItemAt(menu_->GetCurrentItem()), item);
+    window_.manager().SetFocus(menu_);
+    // Before, the item handed the key back to the list and the list to the item until the stack
+    // ran out.
+    Send(menu_, UIEVENT_KEYDOWN, c.key);
+    EXPECT_EQ(item->keys, 1);
+    EXPECT_TRUE(main_window.TakeQueued(kMenuCommandMessage).empty());
+  }
+}
+
 TEST_F(MenuListTest, ChoosingALeafTogglesItsCheckPostsOneRecordAndSeparatorsPostNothing) {
   ManagedWindow main_window;
   GetMenuObserver().SetMainManager(&main_window.manager());
