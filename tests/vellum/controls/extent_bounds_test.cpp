@@ -148,13 +148,16 @@ void ScrollLayoutBars(CControlUI* c, int v) {
 }
 
 // A caller's own description of an image in the control, drawn as the control draws its images:
-// its destination and source reach the number either side of the control's corner, its corners
-// are the number as given, each scaled by the window's scaler at every DPI, not held by a parser.
+// its destination, source and corners reach the number (its size) to either side of the control's
+// corner, each scaled by the window's scaler at every DPI, not held by a parser.
 void DrawCallersImage(CControlUI* c, int v) {
   CPaintManagerUI* manager = c->GetManager();
   if (manager == nullptr) return;
   const LONG outward = static_cast<LONG>(std::min<long long>(std::llabs(v), INT_MAX));
+  // Laid out first: a control not yet placed shows nothing to draw in.
+  ::UpdateWindow(manager->GetPaintWindow());
   const RECT item = c->GetPos();
+  ASSERT_FALSE(::IsRectEmpty(&item));
   testing_support::Surface surface(240, 200, 0);
   for (int dpi : {96, 144, 192}) {
     CDpiScaler scaler;
@@ -163,8 +166,9 @@ void DrawCallersImage(CControlUI* c, int v) {
     info.name = L"eb_grid.png";
     info.dest = scaler.Scale(RECT{-outward, -outward, outward, outward});
     info.source = scaler.Scale(RECT{-outward, -outward, outward, outward});
-    info.corner = scaler.Scale(Square(v));
-    CRenderUI::DrawImageInfo(surface.dc(), manager, item, item, &info);
+    info.corner = scaler.Scale(RECT{-outward, -outward, outward, outward});
+    EXPECT_TRUE(CRenderUI::DrawImageInfo(surface.dc(), manager, item, item, &info))
+        << "the image was not found";
   }
 }
 
@@ -371,7 +375,7 @@ const std::vector<Extent>& AllExtents() {
     elements.push_back(element);
     all.push_back(Extent{names.back().c_str(), elements.back().c_str(), L"float", 1, nullptr,
                          [](CControlUI* c) { return SizeOf(c->GetPos()); }, kExtent, 0,
-                         L"-%,0,%,1", L" width=\"1000000\"", true});
+                         L"-%,0,%,1", L" width=\"1000000\" maxwidth=\"1000000\"", true});
   }
   return all;
 }
@@ -939,10 +943,11 @@ TEST(ControlExtentBounds, ANineGridPartPastThePlatformsReachDrawsAlikeThroughEve
   // The seam between the second and the third column and row falls at 60 in the surface. At 2^22
   // pixels each way each source pixel covers 2^20, and the two pixels that a paint rectangle
   // across the seam shows cover just as much as the platform is handed at once; larger parts show
-  // pixels that each cover more than that, and go to the platform one by one.
+  // pixels that each cover more than that, and go to the platform one by one (the platform draws
+  // nothing of the two pixels of the largest part handed to it together).
   constexpr LONG kSeam = 60;
   const RECT clips[] = {{0, 0, 120, 120}, {25, 33, 100, 81}, {58, 3, 61, 119}};
-  for (LONG part : {1L << 22, 1L << 24, 1L << 30}) {
+  for (LONG part : {1L << 22, 1L << 24, 1L << 30, LONG_MAX - 1}) {
   SCOPED_TRACE("a part " + std::to_string(part) + " pixels each way");
   const RECT dest{kSeam - part / 2, kSeam - part / 2, kSeam + part / 2, kSeam + part / 2};
   for (bool blend : {false, true}) {
