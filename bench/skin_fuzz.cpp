@@ -413,6 +413,7 @@ class Generator {
                                            "-1e308", "1e-308",    "abc",         "2147483647",
                                            "-2147483648", "4294967295", "1e18", "-0", "0x10"};
     if (Chance(20)) return Chance(50) ? "true" : "false";
+    if (Chance(10)) return WideFractions();
     std::string text;
     for (int i = 0; i < 4; ++i) {
       if (i > 0) text += ",";
@@ -421,6 +422,17 @@ class Generator {
       } else {
         text += std::to_string(Below(300) - 100) + "." + std::to_string(Below(100));
       }
+    }
+    return text;
+  }
+  // Fractions at or near the ends of their range, which in a wide parent would make a control
+  // thousands of times wider than the parent.
+  std::string WideFractions() {
+    if (Chance(50)) return Chance(50) ? "-1024,0,1024,1" : "0,-1024,1,1024";
+    std::string text;
+    for (int i = 0; i < 4; ++i) {
+      if (i > 0) text += ",";
+      text += std::to_string(Below(2049) - 1024) + "." + std::to_string(Below(100));
     }
     return text;
   }
@@ -496,10 +508,11 @@ class Generator {
     return out;
   }
 
-  std::string Element(int depth, int* budget) {
+  // `own` are attributes written first, before the random ones (which may repeat them).
+  std::string Element(int depth, int* budget, const std::string& own = "") {
     const char* name = kElements[Below(sizeof(kElements) / sizeof(kElements[0]))];
     while (Excluded(name)) name = kElements[Below(sizeof(kElements) / sizeof(kElements[0]))];
-    std::string xml = std::string("<") + name;
+    std::string xml = std::string("<") + name + own;
     const int attributes = Below(Chance(10) ? 40 : 8);
     for (int i = 0; i < attributes; ++i) {
       const Attribute& a = kAttributes[Below(sizeof(kAttributes) / sizeof(kAttributes[0]))];
@@ -556,6 +569,13 @@ class Generator {
       }
       xml += Element(1, &budget);
       for (int i = depth; i-- > 0;) xml += vertical[i] ? "</VerticalLayout>" : "</HorizontalLayout>";
+    }
+    if (Chance(15)) {
+      // A parent a million pixels wide or tall, with a child floating over wide fractions of it.
+      const bool wide = Chance(50);
+      xml += wide ? "<HorizontalLayout width=\"1000000\">" : "<VerticalLayout height=\"1000000\">";
+      xml += Element(1, &budget, " float=\"" + WideFractions() + "\"");
+      xml += wide ? "</HorizontalLayout>" : "</VerticalLayout>";
     }
     for (int i = 0; i < top && budget > 0; ++i) xml += Element(1, &budget);
     xml += "</VerticalLayout>";

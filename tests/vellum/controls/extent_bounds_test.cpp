@@ -8,21 +8,26 @@
 // bounds, more of them than the integers can stack, are placed in order all the same. The window's
 // shadow keeps its size and offset in their range whatever number the skin or a caller gives. The
 // same holds for the numbers that are no sizes: a floating control's fractions of its parent (no
-// number, infinite or past every range), scroll ranges and values, the numbers of text tags, a
-// tree's indent at any depth, a measured text past the bound, and a nine-grid part too tall for
-// the platform, whose pieces match whatever the paint rectangle.
+// number, infinite or past every range; a floating control of every class, hovered, in a parent a
+// million pixels wide is no larger than the extent bound), scroll ranges and values (an
+// application's own bar keeps its 64-bit range), the numbers of text tags, an image description's
+// own rectangles, a tree's indent at any depth, a measured text past the bound, and a nine-grid part
+// too tall for the platform, whose pieces match whatever the paint rectangle.
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "tests/support/ui_input.h"
 #include "tests/vellum/support/dib_surface.h"
+#include "tests/vellum/support/factory_names.h"
 #include "tests/vellum/support/image_fixtures.h"
 #include "tests/vellum/support/memory_paint.h"
 #include "tests/vellum/support/skin_life.h"
@@ -39,6 +44,7 @@
 #include "vellum/controls/text/text.h"
 #include "vellum/controls/tree/tree_node.h"
 #include "vellum/controls/tree/tree_view.h"
+#include "vellum/core/base/dpi_scaler.h"
 #include "vellum/core/base/ui_bounds.h"
 #include "vellum/core/base_controls/label.h"
 #include "vellum/core/base_controls/option.h"
@@ -47,6 +53,7 @@
 #include "vellum/core/layout/horizontal_layout.h"
 #include "vellum/core/layout/tile_layout.h"
 #include "vellum/core/layout/vertical_layout.h"
+#include "vellum/core/image/image_draw_info.h"
 #include "vellum/core/manager/control.h"
 #include "vellum/core/manager/paint_manager.h"
 #include "vellum/core/render/render_engine.h"
@@ -75,7 +82,9 @@ using Getter = Numbers (*)(CControlUI*);
 // getter answers as given at 96 DPI (lower where a rule of the control's own holds it lower; 0
 // where the getter answers something else). An element may carry attributes of its own after its
 // name. A `pattern` writes the attribute (and what the setter takes as text) with each "%" the
-// number, instead of the number `arity` times.
+// number, instead of the number `arity` times. `parent` are attributes of the layouts the control
+// sits in; a `hovered` control has the pointer moved onto it (where it shows in the window) and
+// off again at every DPI, and is painted hot.
 struct Extent {
   const char* name;
   const wchar_t* element;
@@ -86,6 +95,8 @@ struct Extent {
   int bound;
   int keeps;
   const wchar_t* pattern = nullptr;
+  const wchar_t* parent = L"";
+  bool hovered = false;
 };
 
 constexpr int kExtent = kMaxControlExtent;
@@ -117,16 +128,47 @@ std::wstring Unescaped(const std::wstring& escaped) {
   text.Replace(L"&gt;", L">");
   return text.GetData();
 }
-// Both bars of a layout shown with the number as range and value; the layout gets a child, since
-// one without children places nothing.
+// Both bars of a layout shown with the number as range and value. The layout gets a child larger
+// than its view each way: one without children places nothing, and one with nothing to scroll
+// puts its ranges back to 0 before anything reads them.
 void ScrollLayoutBars(CControlUI* c, int v) {
   auto* box = As<CContainerUI>(c);
-  if (box->GetCount() == 0) box->Add(new CLabelUI());
+  if (box->GetCount() == 0) {
+    auto* content = new CLabelUI();
+    content->SetFixedWidth(kMaxControlExtent);
+    content->SetFixedHeight(kMaxControlExtent);
+    box->Add(content);
+  }
   for (CScrollBarUI* bar : {box->GetVerticalScrollBar(), box->GetHorizontalScrollBar()}) {
     if (bar == nullptr) continue;
     bar->SetVisible(true);
     bar->SetScrollRange(v);
     bar->SetScrollPos(v);
+  }
+}
+
+// A caller's own description of an image in the control, drawn as the control draws its images:
+// its destination, source and corners reach the number (its size) to either side of the control's
+// corner, each scaled by the window's scaler at every DPI, not held by a parser.
+void DrawCallersImage(CControlUI* c, int v) {
+  CPaintManagerUI* manager = c->GetManager();
+  if (manager == nullptr) return;
+  const LONG outward = static_cast<LONG>(std::min<long long>(std::llabs(v), INT_MAX));
+  // Laid out first: a control not yet placed shows nothing to draw in.
+  ::UpdateWindow(manager->GetPaintWindow());
+  const RECT item = c->GetPos();
+  ASSERT_FALSE(::IsRectEmpty(&item));
+  testing_support::Surface surface(240, 200, 0);
+  for (int dpi : {96, 144, 192}) {
+    CDpiScaler scaler;
+    scaler.SetScale(dpi);
+    TImageDrawInfo info;
+    info.name = L"eb_grid.png";
+    info.dest = scaler.Scale(RECT{-outward, -outward, outward, outward});
+    info.source = scaler.Scale(RECT{-outward, -outward, outward, outward});
+    info.corner = scaler.Scale(RECT{-outward, -outward, outward, outward});
+    EXPECT_TRUE(CRenderUI::DrawImageInfo(surface.dc(), manager, item, item, &info))
+        << "the image was not found";
   }
 }
 
@@ -283,15 +325,17 @@ const Extent kExtents[] = {
        c->SetFloat(true);
      },
      [](CControlUI* c) { return Of(c->GetFloatPercent()); }, kFraction, kFraction},
+    // A bar that no layout owns is an application's own: it keeps any range and value.
     {"scroll bar range", L"ScrollBar", L"range", 1,
      [](CControlUI* c, int v) { As<CScrollBarUI>(c)->SetScrollRange(v); },
-     [](CControlUI* c) { return Numbers{As<CScrollBarUI>(c)->GetScrollRange()}; }, kReach, kExtent},
+     [](CControlUI* c) { return Numbers{As<CScrollBarUI>(c)->GetScrollRange()}; }, INT_MAX,
+     INT_MAX},
     {"scroll bar value", L"ScrollBar range=\"2147483647\"", L"value", 1,
      [](CControlUI* c, int v) {
        As<CScrollBarUI>(c)->SetScrollRange(INT_MAX);
        As<CScrollBarUI>(c)->SetScrollPos(v);
      },
-     [](CControlUI* c) { return Numbers{As<CScrollBarUI>(c)->GetScrollPos()}; }, kReach, kExtent},
+     [](CControlUI* c) { return Numbers{As<CScrollBarUI>(c)->GetScrollPos()}; }, INT_MAX, INT_MAX},
     // A layout adds its bars' ranges to its own extents before it places its children again.
     {"vertical layout scroll range and value",
      L"VerticalLayout vscrollbar=\"true\" hscrollbar=\"true\"", nullptr, 1, ScrollLayoutBars,
@@ -303,14 +347,38 @@ const Extent kExtents[] = {
      nullptr, 1, ScrollLayoutBars,
      [](CControlUI* c) { return Of(As<CContainerUI>(c)->GetScrollRange()); }, kReach, 0},
     // An image's own rectangles, read and scaled before any control holds them.
-    {"image rectangles", L"Button", L"bkimage", 1, nullptr, [](CControlUI*) { return Numbers{}; },
-     kExtent, 0, L"file='eb_grid.png' source='-%,-%,%,%' dest='-%,-%,%,%' corner='%,%,%,%'"},
+    {"image rectangles", L"Button", L"bkimage", 1, DrawCallersImage,
+     [](CControlUI*) { return Numbers{}; }, kExtent, 0,
+     L"file='eb_grid.png' source='-%,-%,%,%' dest='-%,-%,%,%' corner='%,%,%,%'"},
     {"combo box arrow strip", L"ComboBox", L"arrowimage", 1, nullptr,
      [](CControlUI*) { return Numbers{}; }, kExtent, 0, L"file='eb_grid.png' source='-%,0,%,%'"},
     {"text tag numbers", L"Label showhtml=\"true\"", L"text", 1,
      [](CControlUI* c, int v) { c->SetText(Unescaped(Written(kTagPattern, std::to_wstring(v))).c_str()); },
      MeasuredTags, kReach, 0, kTagPattern},
 };
+
+// The table, then a floating control of every class the factory makes, in layouts a million pixels
+// wide: its fractions reach the number to either side of the parent and its top to the parent's,
+// and whatever its fractions it is no larger than the extent bound.
+const std::vector<Extent>& AllExtents() {
+  static std::deque<std::string> names;
+  static std::deque<std::wstring> elements;
+  static std::vector<Extent> all(std::begin(kExtents), std::end(kExtents));
+  if (all.size() > std::size(kExtents)) return all;
+  for (int i = 0; i < testing_support::kFactoryClassCount; ++i) {
+    const std::wstring name = testing_support::kFactoryNames[i].name;
+    // The factory's "CButtonUI" is the skin's "Button".
+    const std::wstring element = name.substr(1, name.size() - 3);
+    names.push_back("floating " + std::string(element.begin(), element.end()));
+    // No rounded border: the platform's anti-aliased path drawing faults on rounded rectangles
+    // some hundred thousand pixels wide that cross the clip, inside the bounds.
+    elements.push_back(element);
+    all.push_back(Extent{names.back().c_str(), elements.back().c_str(), L"float", 1, nullptr,
+                         [](CControlUI* c) { return SizeOf(c->GetPos()); }, kExtent, 0,
+                         L"-%,0,%,1", L" width=\"1000000\" maxwidth=\"1000000\"", true});
+  }
+  return all;
+}
 
 // The numbers: as a skin writes them, and as a caller holds them (none for text that is no int).
 struct Value {
@@ -373,11 +441,14 @@ std::wstring Skin(const Extent& extent, const std::wstring& attribute) {
           L" focusedimage=\"file='eb_grid.png' corner='2,2,2,2'\"";
     }
     control += attribute + L"/>";
-    if (wcscmp(extent.element, L"ListTextExtElement") == 0)
+    if (std::wstring(extent.element).rfind(L"ListTextExtElement", 0) == 0)
       control = L"<ListEx>" + control + L"</ListEx>";
     const wchar_t* layout = place.horizontal ? L"HorizontalLayout" : L"VerticalLayout";
-    skin +=
-        std::wstring(L"<") + layout + L">" + control + L"<Label text=\"after\"/></" + layout + L">";
+    std::wstring placed = std::wstring(L"<") + layout + extent.parent + L">" + control +
+                          L"<Label text=\"after\"/></" + layout + L">";
+    // A layout with a size of its own sits in a horizontal layout, which gives it its width.
+    if (*extent.parent != L'\0') placed = L"<HorizontalLayout>" + placed + L"</HorizontalLayout>";
+    skin += placed;
   }
   return skin + L"</VerticalLayout></Window>";
 }
@@ -388,6 +459,23 @@ void PaintThreeWays(CPaintManagerUI& manager, HWND hwnd) {
   ::UpdateWindow(hwnd);
   testing_support::PumpFor(0);
   EXPECT_TRUE(testing_support::PaintIntoMemory(hwnd, manager));
+}
+
+// The pointer moved onto the middle of what the window shows of a control, the window painted with
+// it there, then moved off the window.
+void HoverOver(CPaintManagerUI& manager, HWND hwnd, const wchar_t* name) {
+  CControlUI* probe = manager.FindControl(name);
+  RECT client{}, shown{};
+  ::GetClientRect(hwnd, &client);
+  if (probe == nullptr) return;
+  const RECT pos = probe->GetPos();
+  if (!::IntersectRect(&shown, &pos, &client)) return;
+  const LPARAM at = MAKELPARAM((shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2);
+  ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, at);
+  ::SendMessageW(hwnd, WM_MOUSEHOVER, 0, at);
+  PaintThreeWays(manager, hwnd);
+  ::SendMessageW(hwnd, WM_MOUSELEAVE, 0, 0);
+  testing_support::PumpFor(0);
 }
 
 // At each DPI: laid out and painted three ways with each image-bearing control focused in turn,
@@ -407,8 +495,11 @@ void PaintAtEveryDpi(testing_support::SkinLifeWindow& window, const Extent& exte
       probe->SetFocus();
       PaintThreeWays(manager, hwnd);
     }
+    if (extent.hovered) {
+      for (const Place& place : kPlaces) HoverOver(manager, hwnd, place.name);
+    }
 
-    const long long bound = MulDiv(extent.bound, dpi, 96);
+    const long long bound = static_cast<long long>(extent.bound) * dpi / 96;
     for (const Place& place : kPlaces) {
       SCOPED_TRACE(place.said);
       CControlUI* probe = manager.FindControl(place.name);
@@ -416,7 +507,8 @@ void PaintAtEveryDpi(testing_support::SkinLifeWindow& window, const Extent& exte
       for (long long number : extent.get(probe)) {
         EXPECT_LE(std::llabs(number), bound) << "the getter answers " << number;
       }
-      if (dpi == 96 && value.is_int && (value.number == 1 || value.number == kMaxControlExtent) &&
+      if (dpi == 96 && value.is_int &&
+          (value.number == 1 || value.number == kMaxControlExtent || value.number == INT_MAX) &&
           value.number <= extent.keeps) {
         for (long long number : extent.get(probe)) {
           EXPECT_EQ(number, value.number) << "a number inside the bound is not kept as given";
@@ -442,7 +534,7 @@ TEST(ControlExtentBounds, EveryExtentAttributeAndSetterStaysBoundedThroughLayout
   ::SetCursorPos(600, 500);
   const testing_support::SolidPng grid(L"eb_grid.png", 8, 8,
                                        testing_support::Rgba{0x30, 0x60, 0x90, 0xFF});
-  for (const Extent& extent : kExtents) {
+  for (const Extent& extent : AllExtents()) {
     SCOPED_TRACE(extent.name);
     for (Given given : {Given::kAttribute, Given::kSetter}) {
       if (given == Given::kAttribute && extent.attribute == nullptr) continue;
@@ -649,6 +741,62 @@ TEST(ControlExtentBounds, TheWindowShadowsSizeAndOffsetStayInTheirRange) {
   EXPECT_GT(shadows_drawn, 0) << "no shadow was drawn to measure";
 }
 
+// A bar that no layout owns is an application's own, whose range is no layout's length: it keeps
+// any 64-bit range, and laid out, painted, stepped and dragged at the far end of it the bar stays
+// inside it and inside the window. A layout's own bar, given such a range, holds it within the
+// layout's reach.
+TEST(ControlExtentBounds, AnApplicationsOwnBarKeepsItsWholeRange) {
+  CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
+  ::SetCursorPos(600, 500);
+  testing_support::SkinLifeWindow window(
+      L"<Window><VerticalLayout name=\"box\" vscrollbar=\"true\">"
+      L"<ScrollBar name=\"bar\" height=\"120\"/></VerticalLayout></Window>");
+  ASSERT_NE(window.Create(nullptr, L"own bar", WS_POPUP, 0, 0, 0, 240, 200), nullptr);
+  window.ShowWindow(true, false);
+  CPaintManagerUI& manager = window.GetPaintManager();
+  HWND hwnd = window.GetHWND();
+  auto* bar = As<CScrollBarUI>(manager.FindControl(L"bar"));
+  auto* box = As<CContainerUI>(manager.FindControl(L"box"));
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(bar->GetOwner(), nullptr);
+  auto send = [hwnd](UINT message, WPARAM buttons, LONG x, LONG y) {
+    ::SendMessageW(hwnd, message, buttons, MAKELPARAM(x, y));
+  };
+  for (int64_t range : {(int64_t{1} << 29) + 1, int64_t{1} << 40, INT64_MAX}) {
+    SCOPED_TRACE("range " + std::to_string(range));
+    bar->SetScrollRange(range);
+    EXPECT_EQ(bar->GetScrollRange(), range);
+    bar->SetScrollPos(range - 1);
+    EXPECT_EQ(bar->GetScrollPos(), range - 1);
+    PaintThreeWays(manager, hwnd);
+    const RECT r = bar->GetPos();
+    const LONG middle = (r.left + r.right) / 2;
+    // The arrow at the end steps past the end: the bar stops there.
+    send(WM_LBUTTONDOWN, MK_LBUTTON, middle, r.bottom - 2);
+    send(WM_LBUTTONUP, 0, middle, r.bottom - 2);
+    EXPECT_EQ(bar->GetScrollPos(), range);
+    // The thumb, at the end above the arrow, dragged back up a little.
+    PaintThreeWays(manager, hwnd);
+    const LONG thumb = r.bottom - bar->GetFixedWidth() - 4;
+    send(WM_LBUTTONDOWN, MK_LBUTTON, middle, thumb);
+    send(WM_MOUSEMOVE, MK_LBUTTON, middle, thumb - 20);
+    testing_support::PumpFor(200);
+    send(WM_LBUTTONUP, 0, middle, thumb - 20);
+    EXPECT_GE(bar->GetScrollPos(), 0);
+    EXPECT_LT(bar->GetScrollPos(), range) << "the dragged thumb did not move the bar back";
+    EXPECT_EQ(bar->GetScrollRange(), range);
+    PaintThreeWays(manager, hwnd);
+    for (long long edge : Of(bar->GetPos())) EXPECT_LE(std::llabs(edge), kSaneCoordinate);
+  }
+  CScrollBarUI* own = box->GetVerticalScrollBar();
+  ASSERT_NE(own, nullptr);
+  own->SetScrollRange(int64_t{1} << 40);
+  EXPECT_EQ(own->GetScrollRange(), kMaxLayoutExtent) << "a layout's bar keeps a range past its reach";
+  ::DestroyWindow(hwnd);
+  testing_support::PumpFor(0);
+}
+
 // The check box of list-ex rows and header items is a part with setters of its own.
 TEST(ControlExtentBounds, ListExCheckBoxSizeStaysBounded) {
   for (const Value& value : kValues) {
@@ -792,12 +940,16 @@ TEST(ControlExtentBounds, ANineGridPartPastThePlatformsReachDrawsAlikeThroughEve
   for (int y = 0; y < kSource; ++y) {
     for (int x = 0; x < kSource; ++x) pixels[y * kSource + x] = 0xFF000000u | (0x30u * (x + 1) << 16) | (0x30u * (y + 1) << 8);
   }
-  // 2^22 pixels each way, so each source pixel covers 2^20: the seam between the second and the
-  // third column and row falls at 60 in the surface.
-  constexpr LONG kPart = 1L << 22;
+  // The seam between the second and the third column and row falls at 60 in the surface. At 2^22
+  // pixels each way each source pixel covers 2^20, and the two pixels that a paint rectangle
+  // across the seam shows cover just as much as the platform is handed at once; larger parts show
+  // pixels that each cover more than that, and go to the platform one by one (the platform draws
+  // nothing of the two pixels of the largest part handed to it together).
   constexpr LONG kSeam = 60;
-  const RECT dest{kSeam - kPart / 2, kSeam - kPart / 2, kSeam + kPart / 2, kSeam + kPart / 2};
   const RECT clips[] = {{0, 0, 120, 120}, {25, 33, 100, 81}, {58, 3, 61, 119}};
+  for (LONG part : {1L << 22, 1L << 24, 1L << 30, LONG_MAX - 1}) {
+  SCOPED_TRACE("a part " + std::to_string(part) + " pixels each way");
+  const RECT dest{kSeam - part / 2, kSeam - part / 2, kSeam + part / 2, kSeam + part / 2};
   for (bool blend : {false, true}) {
     SCOPED_TRACE(blend ? "blended" : "copied");
     std::vector<std::vector<DWORD>> drawn;
@@ -830,6 +982,7 @@ TEST(ControlExtentBounds, ANineGridPartPastThePlatformsReachDrawsAlikeThroughEve
         }
       }
     }
+  }
   }
   ::DeleteObject(source);
 }

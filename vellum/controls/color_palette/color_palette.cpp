@@ -1,6 +1,7 @@
 #include "vellum/controls/color_palette/color_palette.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "vellum/controls/color_palette/hsl_strips.h"
 #include "vellum/core/base/ui_events.h"
@@ -19,6 +20,15 @@ void RegisterColorPaletteFamily(CControlFactory& factory) {
 }
 
 const CControlFamilyRegistrar kColorPaletteFamily(&RegisterColorPaletteFamily);
+
+// The control's width and a point's offset from its edge, and their products with the hue and
+// saturation scales, in 64 bits: a control and a point may lie anywhere in the integers.
+long long WidthOf(const RECT& rect) { return static_cast<long long>(rect.right) - rect.left; }
+long long OffsetOf(LONG point, LONG edge) { return static_cast<long long>(point) - edge; }
+// A value of 0..top taken from an offset into an extent (extent > 0), held to 0..top.
+int ValueAt(long long offset, long long extent, int top) {
+  return static_cast<int>(std::max(0LL, std::min(offset * top / extent, static_cast<long long>(top))));
+}
 
 RECT SquareAround(int x, int y) {
   return RECT{x - kThumbSquare / 2, y - kThumbSquare / 2, x + kThumbSquare / 2,
@@ -103,25 +113,23 @@ void CColorPaletteUI::UpdateBar() {
 
 void CColorPaletteUI::SetPos(RECT rect, bool invalidate) {
   if (!PlaceItself(rect, invalidate)) return;
-  const int width = item_rect_.right - item_rect_.left;
-  pallet_thumb_.x = item_rect_.left + width * hue_ / 360;
-  pallet_thumb_.y = item_rect_.top + (200 - lightness_) * pallet_height_ / 200;
+  pallet_thumb_.x = static_cast<LONG>(item_rect_.left + WidthOf(item_rect_) * hue_ / 360);
+  pallet_thumb_.y = static_cast<LONG>(item_rect_.top + static_cast<long long>(200 - lightness_) *
+                                                           pallet_height_ / 200);
   UpdatePallet();
   UpdateBar();
 }
 
 void CColorPaletteUI::TakePalletPoint(POINT point) {
-  const int width = item_rect_.right - item_rect_.left;
-  hue_ = std::max(0, std::min(static_cast<int>((point.x - item_rect_.left) * 360 / width), 360));
-  const int v = std::max(0, std::min(static_cast<int>((point.y - item_rect_.top) * 200 / pallet_height_), 200));
-  lightness_ = 200 - v;
+  hue_ = ValueAt(OffsetOf(point.x, item_rect_.left), WidthOf(item_rect_), 360);
+  lightness_ = 200 - ValueAt(OffsetOf(point.y, item_rect_.top), pallet_height_, 200);
   pallet_thumb_.x = std::max(item_rect_.left, std::min(point.x, item_rect_.right));
-  pallet_thumb_.y = std::max(item_rect_.top, std::min(point.y, item_rect_.top + pallet_height_));
+  pallet_thumb_.y = static_cast<LONG>(std::max<long long>(
+      item_rect_.top, std::min<long long>(point.y, static_cast<long long>(item_rect_.top) + pallet_height_)));
 }
 
 void CColorPaletteUI::TakeBarPoint(POINT point) {
-  const int width = item_rect_.right - item_rect_.left;
-  saturation_ = std::max(0, std::min(static_cast<int>((point.x - item_rect_.left) * 200 / width), 200));
+  saturation_ = ValueAt(OffsetOf(point.x, item_rect_.left), WidthOf(item_rect_), 200);
 }
 
 void CColorPaletteUI::DoEvent(TUIEvent& event) {
@@ -133,21 +141,21 @@ void CColorPaletteUI::DoEvent(TUIEvent& event) {
 
   const RECT& r = item_rect_;
   const POINT p = event.mouse_point;
+  const long long pallet_bottom = static_cast<long long>(r.top) + pallet_height_;
+  const long long bar_top = static_cast<long long>(r.bottom) - bar_height_;
   // A control squeezed to no width, or a pallet of no height, has no point to take a value from.
   const bool has_width = r.right > r.left;
   const bool has_pallet = has_width && pallet_height_ > 0;
   switch (event.type) {
     case UIEVENT_BUTTONDOWN:
-      if (has_pallet && p.x >= r.left && p.x < r.right && p.y >= r.top &&
-          p.y < r.top + pallet_height_) {
+      if (has_pallet && p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < pallet_bottom) {
         TakePalletPoint(p);
         button_state_ |= UISTATE_CAPTURED;
         pallet_drag_ = true;
         bar_drag_ = false;
         UpdateBar();
       }
-      if (has_width && p.x >= r.left && p.x < r.right && p.y >= r.bottom - bar_height_ &&
-          p.y < r.bottom) {
+      if (has_width && p.x >= r.left && p.x < r.right && p.y >= bar_top && p.y < r.bottom) {
         bar_drag_ = true;
         pallet_drag_ = false;
         button_state_ |= UISTATE_CAPTURED;
@@ -174,8 +182,7 @@ void CColorPaletteUI::DoEvent(TUIEvent& event) {
       // The pallet follows the mouse only inside it (its right and bottom edges included); the
       // bar follows it anywhere.
       if (pallet_drag_) {
-        if (has_pallet && p.x >= r.left && p.x <= r.right && p.y >= r.top &&
-            p.y <= r.top + pallet_height_) {
+        if (has_pallet && p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= pallet_bottom) {
           TakePalletPoint(p);
           UpdateBar();
         }
@@ -207,7 +214,8 @@ void CColorPaletteUI::PaintBkColor(HDC dc) { PaintPallet(dc); }
 void CColorPaletteUI::PaintPallet(HDC dc) {
   if (!memory_dc_) return;
   const RECT& r = item_rect_;
-  const int width = r.right - r.left;
+  // The platform takes the width as an int; a control within its bounds is far narrower.
+  const int width = static_cast<int>(std::min<long long>(WidthOf(r), INT_MAX));
   const int saved = SaveDC(dc);
   SetStretchBltMode(dc, HALFTONE);
   SetBrushOrgEx(dc, 0, 0, nullptr);
@@ -219,7 +227,8 @@ void CColorPaletteUI::PaintPallet(HDC dc) {
     CRenderUI::DrawImageString(dc, manager_, SquareAround(pallet_thumb_.x, pallet_thumb_.y),
                                paint_rect_, thumb_image_.GetData());
     CRenderUI::DrawImageString(
-        dc, manager_, SquareAround(r.left + width * saturation_ / 200, r.bottom - bar_height_ / 2),
+        dc, manager_,
+        SquareAround(static_cast<int>(r.left + WidthOf(r) * saturation_ / 200), r.bottom - bar_height_ / 2),
         paint_rect_, thumb_image_.GetData());
   }
   RestoreDC(dc, saved);

@@ -44,7 +44,8 @@ void CIPAddressExUI::DoEvent(TUIEvent& event) {
     case UIEVENT_DBLCLICK:
     case UIEVENT_RBUTTONDOWN:
       if (!IsEnabled()) break;
-      octets_.Press(item_rect_.right - item_rect_.left, event.mouse_point.x - item_rect_.left);
+      octets_.Press(static_cast<long long>(item_rect_.right) - item_rect_.left,
+                    static_cast<long long>(event.mouse_point.x) - item_rect_.left);
       RefreshText();
       break;
     case UIEVENT_SCROLLWHEEL:
@@ -68,7 +69,8 @@ void CIPAddressExUI::PaintText(HDC dc) {
   ResolveDefaultColors();
   if (GetText().IsEmpty() || manager_ == nullptr) return;
   const RECT area = GetTextRect();
-  const int width = area.right - area.left;
+  // The fields' offsets in 64 bits: three quarters of a wide field pass the integers.
+  const long long width = static_cast<long long>(area.right) - area.left;
   const UINT style = text_style_ | DT_SINGLELINE | DT_NOPREFIX;
   const bool enabled = IsEnabled();
   const COLORREF color = ArgbToColorRef(enabled ? text_color_ : disabled_text_color_);
@@ -77,8 +79,8 @@ void CIPAddressExUI::PaintText(HDC dc) {
   const int old_mode = ::SetBkMode(dc, TRANSPARENT);
   const COLORREF old_color = ::SetTextColor(dc, color);
   const COLORREF old_background = ::GetBkColor(dc);
-  auto draw_at = [&](int x, const char* text) {
-    RECT rect{area.left + x, area.top, area.right, area.bottom};
+  auto draw_at = [&](long long x, const char* text) {
+    RECT rect{static_cast<LONG>(area.left + x), area.top, area.right, area.bottom};
     ::DrawTextA(dc, text, -1, &rect, style);
   };
   for (int i = 1; i <= 3; ++i) draw_at(i * width / 4, ".");

@@ -26,8 +26,8 @@ CUIString FormatAddress(DWORD address) {
   return text;
 }
 
-int OctetAtOffset(int width, int offset) {
-  const int quarter = width / 4;
+int OctetAtOffset(long long width, long long offset) {
+  const long long quarter = width / 4;
   if (offset <= quarter) return 1;
   if (offset <= 2 * quarter) return 2;
   if (offset > 3 * quarter) return 4;
@@ -56,7 +56,7 @@ CUIString COctetEditor::GetText() const {
   return text;
 }
 
-void COctetEditor::Press(int width, int offset) {
+void COctetEditor::Press(long long width, long long offset) {
   typed_ = L"";
   active_ = OctetAtOffset(width, offset);
 }

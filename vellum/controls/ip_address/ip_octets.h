@@ -14,7 +14,7 @@ CUIString FormatAddress(DWORD address);
 
 // The octet (1 to 4) under a point `offset` pixels right of the left edge of a control `width`
 // pixels wide: each octet owns a quarter.
-int OctetAtOffset(int width, int offset);
+int OctetAtOffset(long long width, long long offset);
 
 // The decimal value of typed digits, clamped to 0..255.
 int OctetFromDigits(const wchar_t* digits);
@@ -36,7 +36,7 @@ class COctetEditor {
   void Deactivate() { active_ = kNoOctet; }
   // A press at that offset in a control of that width activates the octet under it, with no
   // digits typed yet.
-  void Press(int width, int offset);
+  void Press(long long width, long long offset);
   // A wheel turn away from the user increments the active octet, one towards the user decrements
   // it; nothing happens while no octet is active.
   void Wheel(bool away_from_user);

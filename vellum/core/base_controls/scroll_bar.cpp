@@ -1,6 +1,7 @@
 #include "vellum/core/base_controls/scroll_bar.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "vellum/core/layout/container.h"
@@ -17,6 +18,26 @@ constexpr int kDefaultThickness = 16;
 constexpr int kOutlineWidth = 2;
 
 bool IsEmptyArea(const RECT& rect) { return rect.right <= rect.left || rect.bottom <= rect.top; }
+
+// A free bar's range and position may be any 64-bit number, so its own steps and shares are taken
+// without overflow: a sum past the integers is held at their end, and a product that passes them
+// is taken in extended precision (exact while it fits, as every layout's range does).
+int64_t SaturatedSum(int64_t a, int64_t b) {
+  int64_t sum;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? INT64_MAX : INT64_MIN;
+}
+
+// value × numerator / denominator (denominator > 0), cut toward zero, held inside 64 bits.
+int64_t ScaledShare(int64_t value, int64_t numerator, int64_t denominator) {
+  int64_t product;
+  if (!__builtin_mul_overflow(value, numerator, &product)) return product / denominator;
+  constexpr long double kLimit = 9223372036854775808.0L;  // 2^63
+  const long double share = static_cast<long double>(value) * numerator / denominator;
+  if (share >= kLimit) return INT64_MAX;
+  if (share <= -kLimit) return INT64_MIN;
+  return static_cast<int64_t>(share);
+}
 
 }  // namespace
 
@@ -37,7 +58,11 @@ LPVOID CScrollBarUI::GetInterface(const wchar_t* name) {
 }
 
 CContainerUI* CScrollBarUI::GetOwner() const { return owner_; }
-void CScrollBarUI::SetOwner(CContainerUI* owner) { owner_ = owner; }
+void CScrollBarUI::SetOwner(CContainerUI* owner) {
+  owner_ = owner;
+  // A bar that joins a layout takes up its reach (see SetScrollRange).
+  if (owner_ && range_ > kMaxLayoutExtent) SetScrollRange(range_);
+}
 
 bool CScrollBarUI::IsShown() const { return shown_; }
 void CScrollBarUI::SetShow(bool show) {
@@ -69,9 +94,11 @@ void CScrollBarUI::SetHorizontal(bool horizontal) {
 int64_t CScrollBarUI::GetScrollRange() const { return range_; }
 
 void CScrollBarUI::SetScrollRange(int64_t range) {
-  // A range is the length that a layout's content reaches past its view, so the layout's reach
-  // holds it: the layouts add it to their extents as a whole number.
-  range = range < 0 ? 0 : LayoutBounded(range);
+  // The range of a layout's bar is the length that the layout's content reaches past its view, so
+  // the layout's reach holds it: the layouts add it to their extents as a whole number. A bar that
+  // no layout owns (an application's own) keeps any 64-bit range.
+  if (range < 0) range = 0;
+  if (owner_) range = LayoutBounded(range);
   if (range_ == range) return;
   range_ = range;
   if (position_ > range_) position_ = range_;
@@ -158,9 +185,9 @@ namespace {
 
 // The thumb's share of the track is the visible length over length plus range. Worked in 64 bits:
 // a bar millions of pixels long (a huge inset or position) overflows the 32-bit product and the
-// sum, which could wrap the divisor to zero.
-int ThumbLength(int length, int track, int range) {
-  const int64_t whole = static_cast<int64_t>(length) + range;
+// sum, which could wrap the divisor to zero; a free bar's range may be any 64-bit number.
+int ThumbLength(int length, int track, int64_t range) {
+  const int64_t whole = SaturatedSum(length, range);
   if (whole <= 0) return track;
   return static_cast<int>(static_cast<int64_t>(length) * track / whole);
 }
@@ -188,7 +215,7 @@ void CScrollBarUI::SetPos(RECT rect, bool invalidate) {
         int thumb = ThumbLength(length, track, range_);
         if (thumb < t) thumb = t;
         thumb_rect_.left = button1_rect_.right +
-                           static_cast<LONG>(static_cast<int64_t>(track - thumb) * position_ / range_);
+                           static_cast<LONG>(ScaledShare(track - thumb, position_, range_));
         thumb_rect_.right = thumb_rect_.left + thumb;
         if (thumb_rect_.right > button2_rect_.left) {
           thumb_rect_.left = button2_rect_.left - thumb;
@@ -247,7 +274,7 @@ void CScrollBarUI::StepLineBack() {
       owner_->LineUp();
     }
   } else {
-    SetScrollPos(position_ - line_size_);
+    SetScrollPos(SaturatedSum(position_, -static_cast<int64_t>(line_size_)));
   }
 }
 
@@ -259,7 +286,7 @@ void CScrollBarUI::StepLineForward() {
       owner_->LineDown();
     }
   } else {
-    SetScrollPos(position_ + line_size_);
+    SetScrollPos(SaturatedSum(position_, line_size_));
   }
 }
 
@@ -271,7 +298,7 @@ void CScrollBarUI::StepPageBack() {
       owner_->PageUp();
     }
   } else {
-    SetScrollPos(position_ - (horizontal_ ? GetWidth() : GetHeight()));
+    SetScrollPos(SaturatedSum(position_, -static_cast<int64_t>(horizontal_ ? GetWidth() : GetHeight())));
   }
 }
 
@@ -283,7 +310,7 @@ void CScrollBarUI::StepPageForward() {
       owner_->PageDown();
     }
   } else {
-    SetScrollPos(position_ + (horizontal_ ? GetWidth() : GetHeight()));
+    SetScrollPos(SaturatedSum(position_, horizontal_ ? GetWidth() : GetHeight()));
   }
 }
 
@@ -382,8 +409,9 @@ void CScrollBarUI::DoEvent(TUIEvent& event) {
                                         (thumb_rect_.bottom - thumb_rect_.top);
         const int64_t divisor = track < 0 ? -track : track;
         if (divisor != 0) {
-          const int64_t moved = horizontal_ ? pt.x - last_mouse_.x : pt.y - last_mouse_.y;
-          last_offset_ = moved * range_ / divisor;
+          const int64_t moved = horizontal_ ? static_cast<int64_t>(pt.x) - last_mouse_.x
+                                            : static_cast<int64_t>(pt.y) - last_mouse_.y;
+          last_offset_ = ScaledShare(moved, range_, divisor);
         }
         return;
       }
@@ -429,7 +457,8 @@ void CScrollBarUI::HandleTimer() {
   CControlWatchUI watch(this);
   ++repeat_count_;
   if ((thumb_state_ & UISTATE_CAPTURED) != 0) {
-    const int64_t target = last_position_ + last_offset_;
+    // Held to the range here, as the bar would hold it: the owner takes it as a 32-bit position.
+    const int64_t target = std::max<int64_t>(0, std::min(SaturatedSum(last_position_, last_offset_), range_));
     if (owner_) {
       SIZE pos = owner_->GetScrollPos();
       if (horizontal_) {

@@ -2,8 +2,10 @@
 // through the window's paint manager and drawn with the bitmap drawing.
 
 #include <algorithm>
+#include <climits>
 
 #include "vellum/core/base/dpi_scaler.h"
+#include "vellum/core/base/ui_bounds.h"
 #include "vellum/core/image/image_draw_info.h"
 #include "vellum/core/manager/paint_manager.h"
 #include "vellum/core/render/paint_pass.h"
@@ -36,10 +38,15 @@ bool CRenderUI::DrawImageInfo(HDC dc, CPaintManagerUI* manager, const RECT& item
   RECT dest = item;
   const RECT& written = info->dest;
   if (written.left != 0 || written.top != 0 || written.right != 0 || written.bottom != 0) {
-    dest.left = item.left + written.left;
-    dest.top = item.top + written.top;
-    dest.right = std::min(item.right, item.left + written.right);
-    dest.bottom = std::min(item.bottom, item.top + written.bottom);
+    // A caller's own description may hold any numbers: the edges are summed in 64 bits and held
+    // inside the integers, where one past them lies outside every paint rectangle anyway.
+    auto at = [](LONG edge, LONG offset) {
+      return static_cast<LONG>(Bounded(static_cast<long long>(edge) + offset, INT_MIN, INT_MAX));
+    };
+    dest.left = at(item.left, written.left);
+    dest.top = at(item.top, written.top);
+    dest.right = std::min(item.right, at(item.left, written.right));
+    dest.bottom = std::min(item.bottom, at(item.top, written.bottom));
   }
   if (info->size.cx > 0 && info->size.cy > 0) {
     // The padding was scaled when the description was parsed; only the size is scaled here.

@@ -584,15 +584,23 @@ void CContainerUI::SetFloatPos(int index) {
     OffsetRect(&pos, item_rect_.left, item_rect_.top);
   } else {
     // The fractions are held by their setter, so a share of the parent's extent is a whole number
-    // (cut toward zero) far inside 64 bits.
+    // (cut toward zero) far inside 64 bits. The place stays within the layout's reach; the width
+    // and height, either sign, within the extent bound at this window's scale, as a fixed size is
+    // held: the drawing and the families' own arithmetic rely on no control being larger, however
+    // wide the parent and the fractions.
     const TFloatPercent percent = child->GetFloatPercent();
     auto share = [](LONG extent, double fraction) { return static_cast<long long>(extent * fraction); };
     const long long base_x = static_cast<long long>(xy.cx < 0 ? item_rect_.right : item_rect_.left) + xy.cx;
     const long long base_y = static_cast<long long>(xy.cy < 0 ? item_rect_.bottom : item_rect_.top) + xy.cy;
-    pos.left = LayoutBounded(share(outer_width, percent.left) + base_x);
-    pos.top = LayoutBounded(share(outer_height, percent.top) + base_y);
-    pos.right = LayoutBounded(share(outer_width, percent.right) + width + base_x);
-    pos.bottom = LayoutBounded(share(outer_height, percent.bottom) + height + base_y);
+    const long long left = share(outer_width, percent.left) + base_x;
+    const long long top = share(outer_height, percent.top) + base_y;
+    const long long right = share(outer_width, percent.right) + width + base_x;
+    const long long bottom = share(outer_height, percent.bottom) + height + base_y;
+    const int max_extent = ScaleValue(kMaxControlExtent);
+    pos.left = LayoutBounded(left);
+    pos.top = LayoutBounded(top);
+    pos.right = pos.left + Bounded(right - left, max_extent);
+    pos.bottom = pos.top + Bounded(bottom - top, max_extent);
   }
   child->SetPos(pos, false);
 }

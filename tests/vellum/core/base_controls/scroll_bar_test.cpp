@@ -72,9 +72,10 @@ TEST(ScrollBarPlacement, PartsTable) {
       // Length times track passes the 32-bit range: the thumb still takes its share.
       {"a bar longer than 46341 pixels", {0, 0, 16, 100000}, false, true, 100000, 0,
        {0, 0, 16, 16}, {0, 99984, 16, 100000}, {0, 16, 16, 50000}},
-      // A range past the layout's reach (2^29) is held there: the thumb takes its share of that.
+      // A bar of no layout keeps a range past the layout's reach (2^29): the thumb takes its share
+      // of the whole range.
       {"a bar 2^31-1 pixels long", {0, -2147483647, 16, 0}, false, true, 2147483647, 0,
-       {0, -2147483647, 16, -2147483631}, {0, -16, 16, 0}, {0, -2147483631, 16, -429496740}},
+       {0, -2147483647, 16, -2147483631}, {0, -16, 16, 0}, {0, -2147483631, 16, -1073741824}},
       {"a horizontal bar longer than 46341 pixels", {0, 0, 100000, 16}, true, true, 100000, 0,
        {0, 0, 16, 16}, {99984, 0, 100000, 16}, {16, 0, 50000, 16}},
   };
