@@ -387,11 +387,12 @@ void CComboUI::ResolveDefaultColors() {
 }
 
 RECT CComboUI::GetTextRect() const {
+  const RECT padding = ScaleValue(text_padding_);
   RECT rect = item_rect_;
-  rect.left += text_padding_.left;
-  rect.top += text_padding_.top;
-  rect.right -= text_padding_.right;
-  rect.bottom -= text_padding_.bottom;
+  rect.left += padding.left;
+  rect.top += padding.top;
+  rect.right -= padding.right;
+  rect.bottom -= padding.bottom;
   return rect;
 }
 

@@ -190,7 +190,7 @@ void CHotKeyUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
 
 SIZE CHotKeyUI::EstimateSize(SIZE available) {
   if (fixed_height_ > 0) return CControlUI::EstimateSize(available);
-  return EstimateFieldSize(manager_, font_, fixed_width_);
+  return EstimateFieldSize(manager_, font_, GetFixedWidth());
 }
 
 void CHotKeyUI::PaintStatusImage(HDC dc) {
@@ -213,11 +213,12 @@ void CHotKeyUI::PaintText(HDC dc) {
   ResolveDefaultColors();
   const CUIString text = GetText();
   if (text.IsEmpty()) return;
+  const RECT padding = GetTextPadding();
   RECT rect = item_rect_;
-  rect.left += text_padding_.left;
-  rect.top += text_padding_.top;
-  rect.right -= text_padding_.right;
-  rect.bottom -= text_padding_.bottom;
+  rect.left += padding.left;
+  rect.top += padding.top;
+  rect.right -= padding.right;
+  rect.bottom -= padding.bottom;
   CRenderUI::DrawText(dc, manager_, rect, text.GetData(),
                       IsEnabled() ? text_color_ : disabled_text_color_, font_,
                       text_style_ | DT_SINGLELINE);

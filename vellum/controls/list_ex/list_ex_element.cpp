@@ -85,7 +85,8 @@ void CListTextExtElementUI::SetCheck(bool checked) {
 }
 
 RECT CListTextExtElementUI::GetCheckBoxRect() const {
-  return ListExCheckBoxRect(item_rect_, check_box_.GetSize());
+  // The box's size is stored as the skin wrote it, as the header item's is.
+  return ListExCheckBoxRect(item_rect_, ScaleValue(check_box_.GetSize()));
 }
 
 int CListTextExtElementUI::LinkAt(POINT point) const {

@@ -433,7 +433,8 @@ SIZE CMenuElementUI::EstimateSize(SIZE available) {
     size.cy = text.bottom - text.top + padding.top + padding.bottom;
   }
   if (GetFixedHeight() != 0) size.cy = GetFixedHeight();
-  if (size.cx < fixed_width_) size.cx = fixed_width_;
+  // Both in device pixels: the measured width against the fixed width at the scale in use.
+  if (size.cx < GetFixedWidth()) size.cx = GetFixedWidth();
   return size;
 }
 

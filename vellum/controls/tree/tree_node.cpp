@@ -59,10 +59,10 @@ CTreeNodeUI::CTreeNodeUI(CTreeNodeUI* parent)
   SetFixedHeight(kNodeHeight);
   SetFixedWidth(kNodeWidth);
   row_->SetChildVAlign(UICHILD_VALIGN_VCENTER);
-  folder_button_->SetFixedWidth(GetFixedHeight());
+  folder_button_->SetFixedWidth(kNodeHeight);
   dotted_line_->SetFixedWidth(kDottedLineWidth);
   dotted_line_->SetVisible(false);
-  check_box_->SetFixedWidth(GetFixedHeight());
+  check_box_->SetFixedWidth(kNodeHeight);
   check_box_->SetVisible(false);
   // Left-aligned text: what the "align" attribute "left" does, without looking the name up.
   item_button_->SetTextStyle(item_button_->GetTextStyle() & ~(DT_CENTER | DT_RIGHT));
@@ -72,7 +72,7 @@ CTreeNodeUI::CTreeNodeUI(CTreeNodeUI* parent)
   if (parent) {
     if (!SameName(parent->GetClass(), L"TreeNodeUI")) return;
     dotted_line_->SetVisible(parent->IsVisible());
-    dotted_line_->SetFixedWidth(parent->dotted_line_->GetFixedWidth() + kLevelIndent);
+    dotted_line_->SetFixedWidth(parent->SpacerWidthBelow());
     parent_node_ = parent;
   }
   row_->Add(dotted_line_);
@@ -141,17 +141,22 @@ CTreeNodeUI* CTreeNodeUI::GetChildNode(int index) const {
 
 int CTreeNodeUI::GetCountChild() const { return child_nodes_.GetSize(); }
 
+int CTreeNodeUI::SpacerWidthBelow() const {
+  // Stored widths on both sides: the child's width is scaled once, when its row is laid out.
+  return dotted_line_->GetUnscaledFixedSize().cx + kLevelIndent;
+}
+
 void CTreeNodeUI::IndentDescendants() {
   for (int i = 0; i < GetCountChild(); ++i) {
     CTreeNodeUI* child = GetChildNode(i);
-    child->dotted_line_->SetFixedWidth(dotted_line_->GetFixedWidth() + kLevelIndent);
+    child->dotted_line_->SetFixedWidth(SpacerWidthBelow());
     child->IndentDescendants();
   }
 }
 
 void CTreeNodeUI::PlaceChild(CTreeNodeUI* node) {
   node->dotted_line_->SetVisible(true);
-  node->dotted_line_->SetFixedWidth(dotted_line_->GetFixedWidth() + kLevelIndent);
+  node->dotted_line_->SetFixedWidth(SpacerWidthBelow());
   // A subtree built before it joins (skins build nodes bottom-up) took its indents from a node
   // that was still at the top: they move one level deeper with it.
   node->IndentDescendants();

@@ -97,6 +97,8 @@ class CTreeNodeUI : public CListContainerElementUI, public ITreeNodeUI {
   void PlaceChild(CTreeNodeUI* node);
   // Each descendant's spacer one indent deeper than its parent's.
   void IndentDescendants();
+  // The spacer width, as stored, of this node's children: one level deeper than this node's.
+  int SpacerWidthBelow() const;
   // Drops node from the child list without touching it.
   void ForgetChild(CTreeNodeUI* node);
   // The row itself is hidden (under a closed folder), whatever its ancestors in the window.

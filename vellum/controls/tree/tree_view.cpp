@@ -203,7 +203,9 @@ void CTreeViewUI::PrepareNode(CTreeNodeUI* node) {
 
 void CTreeViewUI::IndentNode(CTreeNodeUI* node) {
   CCheckBoxUI* folder = node->GetFolderButton();
-  int width = folder->GetFixedWidth();
+  // The indent is stored as a padding, scaled when the row is laid out: it is made of the width
+  // as stored, not of the scaled width, or each level would be scaled twice.
+  int width = folder->GetUnscaledFixedSize().cx;
   if (width < 1) width = kDefaultFolderIndent;
   folder->SetLeadingIndent(
       folder->IsVisible() ? static_cast<long long>(node->GetTreeLevel()) * width : 0);

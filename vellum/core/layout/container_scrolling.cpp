@@ -194,19 +194,19 @@ void CContainerUI::LineUp() { ScrollBy(0, -VerticalLineStep()); }
 void CContainerUI::LineDown() { ScrollBy(0, VerticalLineStep()); }
 
 namespace {
-int VerticalPageStep(const RECT& item, const RECT& stored_inset, const CScrollBarUI* horizontal) {
-  int step = (item.bottom - item.top) - stored_inset.top - stored_inset.bottom;
+int VerticalPageStep(const RECT& item, const RECT& scaled_inset, const CScrollBarUI* horizontal) {
+  int step = (item.bottom - item.top) - scaled_inset.top - scaled_inset.bottom;
   if (horizontal && horizontal->IsVisible()) step -= horizontal->GetFixedHeight();
   return step;
 }
 }  // namespace
 
 void CContainerUI::PageUp() {
-  ScrollBy(0, -VerticalPageStep(item_rect_, inset_, horizontal_scroll_bar_));
+  ScrollBy(0, -VerticalPageStep(item_rect_, GetInset(), horizontal_scroll_bar_));
 }
 
 void CContainerUI::PageDown() {
-  ScrollBy(0, VerticalPageStep(item_rect_, inset_, horizontal_scroll_bar_));
+  ScrollBy(0, VerticalPageStep(item_rect_, GetInset(), horizontal_scroll_bar_));
 }
 
 void CContainerUI::HomeUp() {

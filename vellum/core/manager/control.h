@@ -117,6 +117,9 @@ class CControlUI {
   virtual SIZE GetFixedXY() const;
   virtual void SetFixedXY(SIZE xy);
   virtual SIZE GetFixedSize() const;
+  // The fixed width and height as stored, written for 96 DPI. A size derived from another
+  // control's size is derived from this and stored, so that it is scaled once, when it is read.
+  SIZE GetUnscaledFixedSize() const { return SIZE{fixed_width_, fixed_height_}; }
   virtual int GetFixedWidth() const;
   virtual void SetFixedWidth(int width);
   virtual int GetFixedHeight() const;

@@ -1,0 +1,330 @@
+// Every number a skin gives a control is scaled once between the skin and the screen: a skin of
+// fixed-size controls of every class, laid out at 96, 144 and 192 DPI, puts each control at its
+// 96-DPI rectangle times the scale. Beside it the sizes the table does not reach: a tree that an
+// application fills while it is shown (the skin's tree joins its window already built), a menu
+// item whose fixed width is wider than its text, and the places inside controls that are no
+// controls of their own (text areas, check boxes, a page of scrolling).
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/ui_input.h"
+#include "tests/vellum/support/skin_life.h"
+#include "vellum/controls/combo/combo.h"
+#include "vellum/controls/list_ex/list_ex_element.h"
+#include "vellum/controls/list_ex/list_ex_header_item.h"
+#include "vellum/controls/menu/menu.h"
+#include "vellum/controls/tree/tree_node.h"
+#include "vellum/controls/tree/tree_view.h"
+#include "vellum/core/base_controls/option.h"
+#include "vellum/core/manager/control.h"
+#include "vellum/core/layout/container.h"
+#include "vellum/core/manager/paint_manager.h"
+#include "vellum/core/render/render_engine.h"
+
+namespace {
+
+using namespace Vellum;
+
+constexpr int kDpis[] = {96, 144, 192};
+
+// Each number is scaled and rounded on its own, and an edge is a sum of several of them (insets,
+// paddings, sizes of the controls before it), so at 150 % an edge may lie a pixel or two from its
+// 96-DPI place times the scale. A number scaled twice, or not at all, misses by far more.
+constexpr int kRoundingDrift = 2;
+
+// Every control class of the library with a fixed size; sizes the text decides (fonts do not
+// scale in step with the DPI) are kept out. A field with a width and no height (edit, hot key,
+// IP field) takes its row's height, so only its width comes from its own estimate.
+constexpr const wchar_t* kEveryClassSkin =
+    L"<Window><VerticalLayout inset=\"4,4,4,4\" childpadding=\"4\">"
+    L"<HorizontalLayout height=\"24\" childpadding=\"4\">"
+    L"<Control width=\"20\"/><Button width=\"40\" text=\"b\"/>"
+    L"<Label width=\"40\" padding=\"2,2,2,2\" text=\"l\"/><Text width=\"40\" text=\"t\"/>"
+    L"<Option width=\"30\"/><CheckBox width=\"30\"/><FadeButton width=\"30\"/>"
+    L"<Edit width=\"90\"/><HotKey width=\"60\"/><IPAddressEx width=\"80\"/>"
+    L"</HorizontalLayout>"
+    L"<HorizontalLayout height=\"30\" childpadding=\"4\">"
+    L"<IPAddress width=\"80\"/><DateTime width=\"80\"/><Progress width=\"60\" value=\"50\"/>"
+    L"<Slider width=\"60\" thumbsize=\"10,10\" value=\"50\"/><ScrollBar width=\"60\" hor=\"true\"/>"
+    L"<GifAnim width=\"30\"/><SequenceFrame width=\"30\"/><Ring width=\"30\"/>"
+    L"<Loading width=\"30\"/><RollText width=\"60\" text=\"r\"/>"
+    L"</HorizontalLayout>"
+    L"<HorizontalLayout height=\"80\" childpadding=\"4\">"
+    L"<Combo width=\"80\" height=\"24\"><ListLabelElement height=\"20\" text=\"a\"/></Combo>"
+    L"<ComboBox width=\"80\" height=\"24\"><ListLabelElement height=\"20\" text=\"a\"/></ComboBox>"
+    L"<GroupBox width=\"100\"><Control height=\"20\"/></GroupBox>"
+    L"<RichEdit width=\"100\"/><ColorPalette width=\"80\"/><ActiveX width=\"40\"/>"
+    L"<Flash width=\"30\"/><Container width=\"40\"><Control/></Container><ChildLayout width=\"20\"/>"
+    L"</HorizontalLayout>"
+    L"<HorizontalLayout height=\"100\" childpadding=\"4\">"
+    L"<List width=\"140\"><ListHeader height=\"20\"><ListHeaderItem width=\"60\" text=\"h\"/>"
+    L"<ListHeaderItem width=\"60\" text=\"i\"/></ListHeader>"
+    L"<ListLabelElement height=\"20\" text=\"a\"/><ListTextElement height=\"20\"/>"
+    L"<ListContainerElement height=\"20\"><Control width=\"30\"/></ListContainerElement></List>"
+    L"<ListEx width=\"140\"><ListHeader height=\"20\"><ListContainerHeaderItem width=\"70\"/>"
+    L"</ListHeader><ListTextExtElement height=\"20\"/></ListEx>"
+    L"<TreeView width=\"160\"><TreeNode text=\"0\"><TreeNode text=\"1\"><TreeNode text=\"2\"/>"
+    L"</TreeNode></TreeNode><TreeNode text=\"0\"/></TreeView>"
+    L"<Menu width=\"120\"><MenuElement width=\"110\" height=\"24\"/>"
+    L"<MenuElement width=\"110\" height=\"24\"/></Menu>"
+    L"</HorizontalLayout>"
+    L"<HorizontalLayout height=\"60\" childpadding=\"4\">"
+    L"<TileLayout width=\"200\" itemsize=\"60,30\"><Control width=\"40\" height=\"20\"/>"
+    L"<Control width=\"40\" height=\"20\"/><Control width=\"40\" height=\"20\"/>"
+    L"<Control width=\"40\" height=\"20\"/></TileLayout>"
+    L"<TabLayout width=\"80\"><Control padding=\"4,4,4,4\"/><Control/></TabLayout>"
+    L"<AnimationTabLayout width=\"80\"><Control/></AnimationTabLayout>"
+    L"<VerticalLayout width=\"80\" inset=\"2,2,2,2\" childpadding=\"2\"><Control height=\"20\"/>"
+    L"<Control height=\"20\" width=\"40\"/></VerticalLayout>"
+    L"</HorizontalLayout>"
+    L"</VerticalLayout></Window>";
+
+std::string Narrow(const wchar_t* text) {
+  std::string narrow;
+  for (; *text != L'\0'; ++text) narrow += static_cast<char>(*text);
+  return narrow;
+}
+
+// Laid out and painted as the window paints itself.
+void Settle(HWND hwnd) {
+  ::InvalidateRect(hwnd, nullptr, FALSE);
+  ::UpdateWindow(hwnd);
+  testing_support::PumpFor(20);
+  ::InvalidateRect(hwnd, nullptr, FALSE);
+  ::UpdateWindow(hwnd);
+}
+
+struct Window {
+  explicit Window(const wchar_t* skin) : window(skin) {}
+  ~Window() {
+    if (::IsWindow(window.GetHWND())) ::DestroyWindow(window.GetHWND());
+    testing_support::PumpFor(0);
+  }
+  testing_support::SkinLifeWindow window;
+};
+
+TEST(DpiScaling, EveryControlClassLandsAtItsPlaceTimesTheScale) {
+  CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
+  // The pointer stays off the window: hovering opens sub-menus and moves hot states meanwhile.
+  ::SetCursorPos(1270, 1010);
+  Window w(kEveryClassSkin);
+  ASSERT_NE(w.window.Create(nullptr, L"dpi scaling", WS_POPUP, 0, 0, 0, 600, 440), nullptr);
+  w.window.ShowWindow(true, false);
+  CPaintManagerUI& manager = w.window.GetPaintManager();
+  const HWND hwnd = w.window.GetHWND();
+
+  std::vector<CControlUI*> controls;
+  std::vector<RECT> at96;
+  for (int dpi : kDpis) {
+    SCOPED_TRACE("at " + std::to_string(dpi) + " DPI");
+    manager.SetDPI(dpi);
+    Settle(hwnd);
+    std::vector<CControlUI*> all;
+    manager.GetRoot()->FindControl(testing_support::CollectSkinControl, &all, 0);
+    if (dpi == 96) {
+      controls = all;
+      for (CControlUI* control : controls) at96.push_back(control->GetPos());
+      continue;
+    }
+    ASSERT_EQ(all, controls) << "the tree changed with the DPI";
+    for (size_t i = 0; i < controls.size(); ++i) {
+      CControlUI* control = controls[i];
+      if (!control->IsVisible()) continue;
+      const RECT& was = at96[i];
+      const RECT& is = control->GetPos();
+      const LONG expected[] = {MulDiv(was.left, dpi, 96), MulDiv(was.top, dpi, 96),
+                               MulDiv(was.right, dpi, 96), MulDiv(was.bottom, dpi, 96)};
+      const LONG actual[] = {is.left, is.top, is.right, is.bottom};
+      bool close_enough = true;
+      for (int edge = 0; edge < 4; ++edge) {
+        close_enough = close_enough && std::abs(actual[edge] - expected[edge]) <= kRoundingDrift;
+      }
+      EXPECT_TRUE(close_enough)
+          << Narrow(control->GetClass()) << " #" << i << " at 96 DPI (" << was.left << ", "
+          << was.top << ", " << was.right << ", " << was.bottom << "), now (" << is.left << ", "
+          << is.top << ", " << is.right << ", " << is.bottom << "), due (" << expected[0] << ", "
+          << expected[1] << ", " << expected[2] << ", " << expected[3] << ")";
+    }
+  }
+}
+
+// How an application fills a shown view: node by node, each under the one before, or a subtree
+// built apart and then added whole.
+enum class Filling { kNodeByNode, kSubtreeThenAdded };
+
+// Where the text of each level's row starts, from the row's left edge, in a view shown at the DPI
+// and filled with one chain of nodes, one per level.
+std::vector<LONG> TextOffsetsPerLevel(Filling filling, int dpi, int levels) {
+  Window w(L"<Window><VerticalLayout><TreeView name=\"tree\"/></VerticalLayout></Window>");
+  if (w.window.Create(nullptr, L"tree levels", WS_POPUP, 0, 0, 0, 400, 300) == nullptr) {
+    ADD_FAILURE() << "no window";
+    return {};
+  }
+  CPaintManagerUI& manager = w.window.GetPaintManager();
+  manager.SetDPI(dpi);
+  w.window.ShowWindow(true, false);
+  const HWND hwnd = w.window.GetHWND();
+  Settle(hwnd);
+  auto* tree = dynamic_cast<CTreeViewUI*>(manager.FindControl(L"tree"));
+  if (tree == nullptr) {
+    ADD_FAILURE() << "no tree";
+    return {};
+  }
+  std::vector<CTreeNodeUI*> nodes;
+  for (int level = 0; level < levels; ++level) {
+    auto* node = new CTreeNodeUI();
+    node->SetText(L"n");
+    if (level > 0) {
+      EXPECT_TRUE(nodes.back()->Add(node)) << "level " << level;
+    } else if (filling == Filling::kNodeByNode) {
+      EXPECT_TRUE(tree->Add(node));
+    }
+    nodes.push_back(node);
+    if (filling == Filling::kNodeByNode) Settle(hwnd);
+  }
+  if (filling == Filling::kSubtreeThenAdded) {
+    EXPECT_TRUE(tree->Add(nodes.front()));
+  }
+  Settle(hwnd);
+  std::vector<LONG> offsets;
+  for (CTreeNodeUI* node : nodes) {
+    offsets.push_back(node->GetItemButton()->GetPos().left - node->GetPos().left);
+  }
+  return offsets;
+}
+
+TEST(DpiScaling, ATreeFilledWhileShownIndentsEachLevelAtTwiceItsOffsetAt192Dpi) {
+  CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
+  ::SetCursorPos(1270, 1010);
+  constexpr int kLevels = 4;
+  for (Filling filling : {Filling::kNodeByNode, Filling::kSubtreeThenAdded}) {
+    SCOPED_TRACE(filling == Filling::kNodeByNode ? "node by node" : "a subtree, then added");
+    const std::vector<LONG> at96 = TextOffsetsPerLevel(filling, 96, kLevels);
+    const std::vector<LONG> at192 = TextOffsetsPerLevel(filling, 192, kLevels);
+    ASSERT_EQ(at96.size(), static_cast<size_t>(kLevels));
+    ASSERT_EQ(at192.size(), static_cast<size_t>(kLevels));
+    for (int level = 0; level < kLevels; ++level) {
+      EXPECT_GT(at96[level], level == 0 ? 0 : at96[level - 1]) << "level " << level;
+      EXPECT_EQ(at192[level], 2 * at96[level]) << "level " << level;
+    }
+  }
+}
+
+TEST(DpiScaling, AMenuItemWiderThanItsTextKeepsItsFixedWidthAtEveryDpi) {
+  CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
+  ::SetCursorPos(1270, 1010);
+  for (int dpi : kDpis) {
+    SCOPED_TRACE("at " + std::to_string(dpi) + " DPI");
+    Window w(L"<Window><VerticalLayout><Menu name=\"menu\"><MenuElement name=\"item\" "
+             L"width=\"150\" height=\"24\" text=\"a\"/></Menu></VerticalLayout></Window>");
+    ASSERT_NE(w.window.Create(nullptr, L"menu item", WS_POPUP, 0, 0, 0, 300, 200), nullptr);
+    CPaintManagerUI& manager = w.window.GetPaintManager();
+    manager.SetDPI(dpi);
+    w.window.ShowWindow(true, false);
+    // Laid out twice: the menu gives every item the widest item's width, so a width measured
+    // short would shrink the item further on each layout.
+    Settle(w.window.GetHWND());
+    Settle(w.window.GetHWND());
+    CControlUI* menu = manager.FindControl(L"menu");
+    CControlUI* item = manager.FindControl(L"item");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(item, nullptr);
+    const int due = MulDiv(150, dpi, 96);
+    EXPECT_EQ(item->EstimateSize(SIZE{0, 0}).cx, due);
+    EXPECT_EQ(menu->EstimateSize(SIZE{600, 400}).cx, due);
+    EXPECT_EQ(item->GetFixedWidth(), due);
+  }
+}
+
+// The text each paint draws, where it is drawn.
+std::vector<std::pair<std::wstring, RECT>> g_drawn;
+int WINAPI RecordDrawnText(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT format) {
+  if ((format & DT_CALCRECT) == 0) {
+    g_drawn.emplace_back(length < 0 ? std::wstring(text) : std::wstring(text, length), *rect);
+  }
+  return ::DrawTextW(dc, text, length, rect, format);
+}
+
+RECT Inside(RECT rect, int dpi, RECT padding) {
+  return RECT{rect.left + MulDiv(padding.left, dpi, 96), rect.top + MulDiv(padding.top, dpi, 96),
+              rect.right - MulDiv(padding.right, dpi, 96),
+              rect.bottom - MulDiv(padding.bottom, dpi, 96)};
+}
+
+TEST(DpiScaling, PartsInsideControlsAreScaledWithTheirControl) {
+  CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
+  ::SetCursorPos(1270, 1010);
+  constexpr int kDpi = 192;
+  Window w(L"<Window><VerticalLayout><HorizontalLayout height=\"24\">"
+           L"<HotKey name=\"hotkey\" width=\"80\" height=\"24\"/>"
+           L"<Combo name=\"combo\" width=\"80\" textpadding=\"6,2,6,2\">"
+           L"<ListLabelElement text=\"C\"/></Combo></HorizontalLayout>"
+           L"<ListEx height=\"60\"><ListHeader height=\"20\"><ListContainerHeaderItem name=\"head\" "
+           L"width=\"80\" checkboxwidth=\"12\" checkboxheight=\"10\"/></ListHeader>"
+           L"<ListTextExtElement name=\"row\" height=\"20\" checkboxwidth=\"12\" "
+           L"checkboxheight=\"10\"/></ListEx>"
+           L"<VerticalLayout name=\"pages\" height=\"100\" inset=\"0,10,0,10\" vscrollbar=\"true\">"
+           L"<Control height=\"200\"/><Control height=\"200\"/></VerticalLayout>"
+           L"</VerticalLayout></Window>");
+  ASSERT_NE(w.window.Create(nullptr, L"inner parts", WS_POPUP, 0, 0, 0, 300, 220), nullptr);
+  CPaintManagerUI& manager = w.window.GetPaintManager();
+  manager.SetDPI(kDpi);
+  w.window.ShowWindow(true, false);
+  Settle(w.window.GetHWND());
+  auto* combo = dynamic_cast<CComboUI*>(manager.FindControl(L"combo"));
+  ASSERT_NE(combo, nullptr);
+  combo->SelectItem(0);
+  CControlUI* hotkey = manager.FindControl(L"hotkey");
+  ASSERT_NE(hotkey, nullptr);
+  hotkey->SetText(L"K");
+
+  g_drawn.clear();
+  const DrawTextProc previous = CRenderUI::SetDrawTextProc(RecordDrawnText);
+  Settle(w.window.GetHWND());
+  CRenderUI::SetDrawTextProc(previous);
+  const struct {
+    const wchar_t* text;
+    const wchar_t* control;
+    RECT padding;
+  } kTexts[] = {{L"K", L"hotkey", {4, 3, 4, 3}}, {L"C", L"combo", {6, 2, 6, 2}}};
+  for (const auto& text : kTexts) {
+    SCOPED_TRACE(Narrow(text.control));
+    CControlUI* control = manager.FindControl(text.control);
+    ASSERT_NE(control, nullptr);
+    const RECT due = Inside(control->GetPos(), kDpi, text.padding);
+    bool drawn = false;
+    for (const auto& [what, where] : g_drawn) {
+      if (what != text.text) continue;
+      drawn = true;
+      EXPECT_TRUE(EqualRect(&where, &due))
+          << "drawn in (" << where.left << ", " << where.top << ", " << where.right << ", "
+          << where.bottom << "), due (" << due.left << ", " << due.top << ", " << due.right
+          << ", " << due.bottom << ")";
+    }
+    EXPECT_TRUE(drawn);
+  }
+
+  // A row's check box is the size of its header item's.
+  auto* head = dynamic_cast<CListContainerHeaderItemUI*>(manager.FindControl(L"head"));
+  auto* row = dynamic_cast<CListTextExtElementUI*>(manager.FindControl(L"row"));
+  ASSERT_NE(head, nullptr);
+  ASSERT_NE(row, nullptr);
+  for (const RECT& box : {head->GetCheckBoxRect(), row->GetCheckBoxRect()}) {
+    EXPECT_EQ(box.right - box.left, MulDiv(12, kDpi, 96));
+    EXPECT_EQ(box.bottom - box.top, MulDiv(10, kDpi, 96));
+  }
+
+  // A page of scrolling is the layout's height less its inset, both in pixels.
+  auto* pages = dynamic_cast<CContainerUI*>(manager.FindControl(L"pages"));
+  ASSERT_NE(pages, nullptr);
+  pages->PageDown();
+  EXPECT_EQ(pages->GetScrollPos().cy, pages->GetHeight() - 2 * MulDiv(10, kDpi, 96));
+}
+
+}  // namespace
