@@ -111,21 +111,26 @@ void CColorPaletteUI::UpdateBar() {
   FillBarStrip(bits_, bitmap_info_.bmWidthBytes, bar_height_, hue_, lightness_);
 }
 
+int CColorPaletteUI::PalletPixels() const { return ScaleValue(pallet_height_); }
+
+int CColorPaletteUI::BarPixels() const { return ScaleValue(bar_height_); }
+
 void CColorPaletteUI::SetPos(RECT rect, bool invalidate) {
   if (!PlaceItself(rect, invalidate)) return;
   pallet_thumb_.x = static_cast<LONG>(item_rect_.left + WidthOf(item_rect_) * hue_ / 360);
   pallet_thumb_.y = static_cast<LONG>(item_rect_.top + static_cast<long long>(200 - lightness_) *
-                                                           pallet_height_ / 200);
+                                                           PalletPixels() / 200);
   UpdatePallet();
   UpdateBar();
 }
 
 void CColorPaletteUI::TakePalletPoint(POINT point) {
+  const int pallet = PalletPixels();
   hue_ = ValueAt(OffsetOf(point.x, item_rect_.left), WidthOf(item_rect_), 360);
-  lightness_ = 200 - ValueAt(OffsetOf(point.y, item_rect_.top), pallet_height_, 200);
+  lightness_ = 200 - ValueAt(OffsetOf(point.y, item_rect_.top), pallet, 200);
   pallet_thumb_.x = std::max(item_rect_.left, std::min(point.x, item_rect_.right));
   pallet_thumb_.y = static_cast<LONG>(std::max<long long>(
-      item_rect_.top, std::min<long long>(point.y, static_cast<long long>(item_rect_.top) + pallet_height_)));
+      item_rect_.top, std::min<long long>(point.y, static_cast<long long>(item_rect_.top) + pallet)));
 }
 
 void CColorPaletteUI::TakeBarPoint(POINT point) {
@@ -141,11 +146,11 @@ void CColorPaletteUI::DoEvent(TUIEvent& event) {
 
   const RECT& r = item_rect_;
   const POINT p = event.mouse_point;
-  const long long pallet_bottom = static_cast<long long>(r.top) + pallet_height_;
-  const long long bar_top = static_cast<long long>(r.bottom) - bar_height_;
+  const long long pallet_bottom = static_cast<long long>(r.top) + PalletPixels();
+  const long long bar_top = static_cast<long long>(r.bottom) - BarPixels();
   // A control squeezed to no width, or a pallet of no height, has no point to take a value from.
   const bool has_width = r.right > r.left;
-  const bool has_pallet = has_width && pallet_height_ > 0;
+  const bool has_pallet = has_width && PalletPixels() > 0;
   switch (event.type) {
     case UIEVENT_BUTTONDOWN:
       if (has_pallet && p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < pallet_bottom) {
@@ -216,19 +221,22 @@ void CColorPaletteUI::PaintPallet(HDC dc) {
   const RECT& r = item_rect_;
   // The platform takes the width as an int; a control within its bounds is far narrower.
   const int width = static_cast<int>(std::min<long long>(WidthOf(r), INT_MAX));
+  // The strips' rows in the bitmap are as the skin gave them; on the screen they are scaled.
+  const int pallet = PalletPixels();
+  const int bar = BarPixels();
   const int saved = SaveDC(dc);
   SetStretchBltMode(dc, HALFTONE);
   SetBrushOrgEx(dc, 0, 0, nullptr);
-  StretchBlt(dc, r.left, r.top, width, pallet_height_, memory_dc_, 0, 1, kPalletColumns,
-             kPalletRows, SRCCOPY);
-  StretchBlt(dc, r.left, r.bottom - bar_height_, width, bar_height_, memory_dc_, 0, kBarTopRow,
-             kBarColumns, bar_height_, SRCCOPY);
+  StretchBlt(dc, r.left, r.top, width, pallet, memory_dc_, 0, 1, kPalletColumns, kPalletRows,
+             SRCCOPY);
+  StretchBlt(dc, r.left, r.bottom - bar, width, bar, memory_dc_, 0, kBarTopRow, kBarColumns,
+             bar_height_, SRCCOPY);
   if (!thumb_image_.IsEmpty()) {
     CRenderUI::DrawImageString(dc, manager_, SquareAround(pallet_thumb_.x, pallet_thumb_.y),
                                paint_rect_, thumb_image_.GetData());
     CRenderUI::DrawImageString(
         dc, manager_,
-        SquareAround(static_cast<int>(r.left + WidthOf(r) * saturation_ / 200), r.bottom - bar_height_ / 2),
+        SquareAround(static_cast<int>(r.left + WidthOf(r) * saturation_ / 200), r.bottom - bar / 2),
         paint_rect_, thumb_image_.GetData());
   }
   RestoreDC(dc, saved);

@@ -43,8 +43,10 @@ class CColorPaletteUI : public CControlUI {
   int GetSaturation() const { return saturation_; }
   int GetLightness() const { return lightness_; }
 
+  // Both heights as stored, written for 96 DPI; the control scales them where it draws and
+  // takes the mouse.
   int GetPalletHeight() const { return pallet_height_; }
-  // In pixels, not scaled; takes effect at the next layout.
+  // Takes effect at the next layout.
   void SetPalletHeight(int height);
   int GetBarHeight() const { return bar_height_; }
   // Held to 0..150: the bar's rows of the strip bitmap end there.
@@ -61,6 +63,9 @@ class CColorPaletteUI : public CControlUI {
  private:
   void UpdatePallet();
   void UpdateBar();
+  // The pallet's and the bar's heights on the screen, at the window's scale.
+  int PalletPixels() const;
+  int BarPixels() const;
   // Hue, lightness and the pallet thumb from a point of the pallet.
   void TakePalletPoint(POINT point);
   void TakeBarPoint(POINT point);
