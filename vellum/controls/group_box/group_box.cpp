@@ -10,7 +10,8 @@
 namespace Vellum {
 namespace {
 
-// The frame line runs this far inside the rectangle; the title starts this far along it.
+// The frame line runs this far inside the rectangle; the title starts this far along it. Written
+// for 96 DPI, as a skin's numbers are, and scaled where they are drawn.
 constexpr LONG kFrameInset = 5;
 constexpr LONG kTitleIndent = 15;
 constexpr LONG kTitleMeasureHeight = 20;
@@ -61,7 +62,8 @@ void CGroupBoxUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
 }
 
 SIZE CGroupBoxUI::CalcTitleSize(HDC dc, SIZE available) {
-  RECT measured{0, 0, std::max<LONG>(available.cx, GetFixedXY().cx), kTitleMeasureHeight};
+  RECT measured{0, 0, std::max<LONG>(available.cx, GetFixedXY().cx),
+                ScaleValue(kTitleMeasureHeight)};
   CRenderUI::DrawText(dc, manager_, measured, GetText().GetData(), 0, font_,
                       text_style_ | DT_CALCRECT);
   return SIZE{measured.right - measured.left, measured.bottom - measured.top};
@@ -74,11 +76,12 @@ void CGroupBoxUI::PaintText(HDC dc) {
     if (text_color_ == 0) text_color_ = manager_->GetDefaultFontColor();
     if (disabled_text_color_ == 0) disabled_text_color_ = manager_->GetDefaultDisabledColor();
   }
+  const int inset = ScaleValue(kFrameInset);
   RECT frame = item_rect_;
-  InflateRect(&frame, -kFrameInset, -kFrameInset);
+  InflateRect(&frame, -inset, -inset);
   const SIZE title =
       CalcTitleSize(dc, SIZE{frame.right - frame.left, frame.bottom - frame.top});
-  RECT title_rect{frame.left + kTitleIndent, frame.top - kFrameInset, 0, 0};
+  RECT title_rect{frame.left + ScaleValue(kTitleIndent), frame.top - inset, 0, 0};
   title_rect.right = title_rect.left + title.cx;
   title_rect.bottom = title_rect.top + title.cy;
   CRenderUI::DrawTextWithBkColor(dc, manager_, title_rect, text.GetData(),
@@ -89,8 +92,9 @@ void CGroupBoxUI::PaintText(HDC dc) {
 void CGroupBoxUI::PaintBorder(HDC dc) {
   const int border = ScaleValue(border_size_);
   if (border < 1) return;
+  const int inset = ScaleValue(kFrameInset);
   RECT frame = item_rect_;
-  InflateRect(&frame, -kFrameInset, -kFrameInset);
+  InflateRect(&frame, -inset, -inset);
   const DWORD colour = GetAdjustColor(border_color_);
   const SIZE round = ScaleValue(border_round_);
   if (round.cx > 0 || round.cy > 0) {

@@ -1,9 +1,9 @@
 #pragma once
 
 // A vertical layout drawn as a titled frame: a line (plain or with round corners) 5 pixels inside
-// its rectangle, interrupted near the top left by its text drawn on the background colour. The
-// inset keeps the children clear of the frame and the title. Owned by its parent container like
-// every control; it owns its children as a container does.
+// its rectangle at 96 DPI (scaled with the window), interrupted near the top left by its text
+// drawn on the background colour. The inset keeps the children clear of the frame and the title.
+// Owned by its parent container like every control; it owns its children as a container does.
 
 #include <windows.h>
 
