@@ -7,6 +7,7 @@
 #include "vellum/controls/combo/combo.h"
 #include "vellum/controls/combo/drop_down_placement.h"
 #include "vellum/controls/list/list_interfaces.h"
+#include "vellum/core/base/dpi_scaler.h"
 #include "vellum/core/base_controls/scroll_bar.h"
 #include "vellum/core/layout/vertical_layout.h"
 #include "vellum/core/window/shadow_window.h"
@@ -69,19 +70,22 @@ bool CComboWnd::Init(CComboUI* owner) {
     return false;
   }
 
+  // The box's numbers are written for 96 DPI; the rows are still the combo's, estimated at its
+  // window's scale, and the pop-up takes that scale too.
+  const CDpiScaler* scaler = owner_manager->GetDpiScaler();
   const RECT combo = owner->GetPos();
-  const SIZE drop_box = owner->GetDropBoxSize();
+  const SIZE drop_box = scaler->Scale(owner->GetDropBoxSize());
   const SIZE screens = ScreensExtent();
   const int width =
       std::min<int>(drop_box.cx > 0 ? drop_box.cx : combo.right - combo.left, screens.cx);
   // Summed wide: however many rows there are, the sum cannot wrap before it is cut to the box.
-  long long rows_height = owner->GetDropBoxInset().top;
+  long long rows_height = scaler->Scale(owner->GetDropBoxInset().top);
   for (int i = 0; i < owner->GetCount(); ++i) {
     CControlUI* row = owner->GetItemAt(i);
     if (!row->IsVisible()) continue;
     rows_height += row->EstimateSize(SIZE{width, drop_box.cy}).cy;
   }
-  rows_height += kFrameHeight;
+  rows_height += scaler->Scale(kFrameHeight);
   const int height = static_cast<int>(std::min<long long>({rows_height, drop_box.cy, screens.cy}));
 
   RECT combo_on_screen = combo;
@@ -111,11 +115,13 @@ bool CComboWnd::Init(CComboUI* owner) {
 void CComboWnd::OnCreate() {
   manager_.SetForceSharedResources(true);
   manager_.Init(hwnd_);
+  // The borrowed rows are laid out here at the scale they were measured at in the combo's window.
+  CPaintManagerUI* owner_manager = owner_->GetManager();
+  manager_.GetDpiScaler()->SetScale(owner_manager->GetDpiScaler()->GetDPI());
   manager_.SetLayered(true);
 
   layout_ = new CRowsLayoutUI();
   layout_->SetManager(&manager_, nullptr, true);
-  CPaintManagerUI* owner_manager = owner_->GetManager();
   if (const wchar_t* defaults = owner_manager->GetDefaultAttributeList(L"VerticalLayout")) {
     layout_->ApplyAttributeList(defaults);
   }
