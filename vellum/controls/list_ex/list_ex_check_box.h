@@ -10,10 +10,13 @@
 
 namespace Vellum {
 
+class CDpiScaler;
 class CPaintManagerUI;
 
-// Where a box of that size sits in an item: 6 pixels in from the left edge, centred vertically.
-RECT ListExCheckBoxRect(const RECT& item, SIZE box);
+// Where a box of the stored size sits in an item: 6 pixels in from the left edge, centred
+// vertically. The size and the inset are written for 96 DPI and scaled here, once (no scaler: as
+// written).
+RECT ListExCheckBoxRect(const RECT& item, SIZE stored_box, const CDpiScaler* scaler);
 
 class CListExCheckBox {
  public:

@@ -86,7 +86,8 @@ void CListTextExtElementUI::SetCheck(bool checked) {
 
 RECT CListTextExtElementUI::GetCheckBoxRect() const {
   // The box's size is stored as the skin wrote it, as the header item's is.
-  return ListExCheckBoxRect(item_rect_, ScaleValue(check_box_.GetSize()));
+  return ListExCheckBoxRect(item_rect_, check_box_.GetSize(),
+                            manager_ ? manager_->GetDpiScaler() : nullptr);
 }
 
 int CListTextExtElementUI::LinkAt(POINT point) const {

@@ -115,7 +115,8 @@ void CListContainerHeaderItemUI::SetCheck(bool checked) {
 }
 
 RECT CListContainerHeaderItemUI::GetCheckBoxRect() const {
-  return ListExCheckBoxRect(item_rect_, ScaleValue(check_box_.GetSize()));
+  return ListExCheckBoxRect(item_rect_, check_box_.GetSize(),
+                            manager_ ? manager_->GetDpiScaler() : nullptr);
 }
 
 int CListContainerHeaderItemUI::IndexInHeader() const {
