@@ -15,12 +15,15 @@
 
 #include "tests/support/ui_input.h"
 #include "tests/vellum/support/skin_life.h"
+#include "vellum/controls/color_palette/color_palette.h"
 #include "vellum/controls/combo/combo.h"
+#include "vellum/controls/combo/combo_wnd.h"
 #include "vellum/controls/list_ex/list_ex_element.h"
 #include "vellum/controls/list_ex/list_ex_header_item.h"
 #include "vellum/controls/menu/menu.h"
 #include "vellum/controls/tree/tree_node.h"
 #include "vellum/controls/tree/tree_view.h"
+#include "vellum/core/base/ui_events.h"
 #include "vellum/core/base_controls/option.h"
 #include "vellum/core/manager/control.h"
 #include "vellum/core/layout/container.h"
@@ -271,8 +274,14 @@ TEST(DpiScaling, PartsInsideControlsAreScaledWithTheirControl) {
            L"checkboxheight=\"10\"/></ListEx>"
            L"<VerticalLayout name=\"pages\" height=\"100\" inset=\"0,10,0,10\" vscrollbar=\"true\">"
            L"<Control height=\"200\"/><Control height=\"200\"/></VerticalLayout>"
+           L"<HorizontalLayout height=\"60\">"
+           L"<GroupBox name=\"group\" width=\"100\" text=\"G\" bordersize=\"1\"/>"
+           L"<ColorPalette name=\"palette\" width=\"100\" palletheight=\"40\" barheight=\"10\"/>"
+           L"<Combo name=\"drop\" width=\"60\" height=\"20\" dropboxsize=\"100,150\" "
+           L"dropboxinset=\"0,4,0,0\"><ListLabelElement height=\"20\" text=\"x\"/>"
+           L"<ListLabelElement height=\"20\" text=\"y\"/></Combo></HorizontalLayout>"
            L"</VerticalLayout></Window>");
-  ASSERT_NE(w.window.Create(nullptr, L"inner parts", WS_POPUP, 0, 0, 0, 300, 220), nullptr);
+  ASSERT_NE(w.window.Create(nullptr, L"inner parts", WS_POPUP, 0, 0, 0, 300, 300), nullptr);
   CPaintManagerUI& manager = w.window.GetPaintManager();
   manager.SetDPI(kDpi);
   w.window.ShowWindow(true, false);
@@ -288,20 +297,29 @@ TEST(DpiScaling, PartsInsideControlsAreScaledWithTheirControl) {
   const DrawTextProc previous = CRenderUI::SetDrawTextProc(RecordDrawnText);
   Settle(w.window.GetHWND());
   CRenderUI::SetDrawTextProc(previous);
+  // A padding, as the skin or the control gives it, between the control's edges and its text. A
+  // title sized by its text has only its left and top edges given.
   const struct {
     const wchar_t* text;
     const wchar_t* control;
     RECT padding;
-  } kTexts[] = {{L"K", L"hotkey", {4, 3, 4, 3}}, {L"C", L"combo", {6, 2, 6, 2}}};
+    bool sized_by_text;
+  } kTexts[] = {{L"K", L"hotkey", {4, 3, 4, 3}, false},
+                {L"C", L"combo", {6, 2, 6, 2}, false},
+                {L"G", L"group", {5 + 15, 0, 0, 0}, true}};
   for (const auto& text : kTexts) {
     SCOPED_TRACE(Narrow(text.control));
     CControlUI* control = manager.FindControl(text.control);
     ASSERT_NE(control, nullptr);
-    const RECT due = Inside(control->GetPos(), kDpi, text.padding);
+    RECT due = Inside(control->GetPos(), kDpi, text.padding);
     bool drawn = false;
     for (const auto& [what, where] : g_drawn) {
       if (what != text.text) continue;
       drawn = true;
+      if (text.sized_by_text) {
+        due.right = due.left + (where.right - where.left);
+        due.bottom = due.top + (where.bottom - where.top);
+      }
       EXPECT_TRUE(EqualRect(&where, &due))
           << "drawn in (" << where.left << ", " << where.top << ", " << where.right << ", "
           << where.bottom << "), due (" << due.left << ", " << due.top << ", " << due.right
@@ -315,7 +333,10 @@ TEST(DpiScaling, PartsInsideControlsAreScaledWithTheirControl) {
   auto* row = dynamic_cast<CListTextExtElementUI*>(manager.FindControl(L"row"));
   ASSERT_NE(head, nullptr);
   ASSERT_NE(row, nullptr);
-  for (const RECT& box : {head->GetCheckBoxRect(), row->GetCheckBoxRect()}) {
+  // A row's check box is the size of its header item's, as far in from the left edge.
+  for (const auto& [box, item] : {std::make_pair(head->GetCheckBoxRect(), head->GetPos()),
+                                  std::make_pair(row->GetCheckBoxRect(), row->GetPos())}) {
+    EXPECT_EQ(box.left - item.left, MulDiv(6, kDpi, 96));
     EXPECT_EQ(box.right - box.left, MulDiv(12, kDpi, 96));
     EXPECT_EQ(box.bottom - box.top, MulDiv(10, kDpi, 96));
   }
@@ -325,6 +346,38 @@ TEST(DpiScaling, PartsInsideControlsAreScaledWithTheirControl) {
   ASSERT_NE(pages, nullptr);
   pages->PageDown();
   EXPECT_EQ(pages->GetScrollPos().cy, pages->GetHeight() - 2 * MulDiv(10, kDpi, 96));
+
+  // The palette's field and bar: the thumb of the middle lightness half-way down the field, and
+  // a press just above the bottom edge lands in the bar.
+  auto* palette = dynamic_cast<CColorPaletteUI*>(manager.FindControl(L"palette"));
+  ASSERT_NE(palette, nullptr);
+  const RECT field = palette->GetPos();
+  EXPECT_EQ(palette->GetPalletThumb().y - field.top, MulDiv(40, kDpi, 96) / 2);
+  TUIEvent press;
+  press.type = UIEVENT_BUTTONDOWN;
+  press.sender = palette;
+  press.mouse_point = POINT{(field.left + field.right) / 2, field.bottom - MulDiv(10, kDpi, 96) + 1};
+  palette->Event(press);
+  EXPECT_EQ(palette->GetSaturation(), 100);
+
+  // The drop-down lays out the borrowed rows at its combo's scale, in a box of the scaled size:
+  // its inset on top, the rows, and its frame (a border and an inset of 1 above and below).
+  auto* drop = dynamic_cast<CComboUI*>(manager.FindControl(L"drop"));
+  ASSERT_NE(drop, nullptr);
+  ASSERT_TRUE(drop->Activate());
+  ASSERT_NE(drop->GetDropDown(), nullptr);
+  const HWND popup = drop->GetDropDown()->GetHWND();
+  Settle(popup);
+  RECT placed{};
+  ::GetWindowRect(popup, &placed);
+  EXPECT_EQ(placed.right - placed.left, MulDiv(100, kDpi, 96));
+  EXPECT_EQ(placed.bottom - placed.top, MulDiv(4 + 20 + 20 + 4, kDpi, 96));
+  for (int i = 0; i < drop->GetCount(); ++i) {
+    EXPECT_EQ(drop->GetItemAt(i)->GetHeight(), MulDiv(20, kDpi, 96)) << "row " << i;
+  }
+  drop->GetDropDown()->PostMessage(WM_CLOSE);
+  testing_support::WaitUntil([&] { return !::IsWindow(popup) && drop->GetDropDown() == nullptr; },
+                             2000);
 }
 
 }  // namespace
