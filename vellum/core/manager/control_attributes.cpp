@@ -3,6 +3,7 @@
 #include <new>
 
 #include "vellum/core/manager/control.h"
+#include "vellum/core/base/ui_bounds.h"
 #include "vellum/core/markup/control_attribute_values.h"
 #include "vellum/core/manager/paint_manager.h"
 
@@ -94,23 +95,23 @@ void CControlUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
     SetColorHSL(ParseAttributeBool(value));
   } else if (Is(name, L"bordersize")) {
     if (std::wcschr(value, L',') == nullptr) {
-      SetBorderSize(ParseAttributeIntIn(value, 0, kMaxBorderExtent));
+      SetBorderSize(ParseAttributeInt(value));
       SetBorderSize(RECT{0, 0, 0, 0});
     } else {
-      SetBorderSize(ParseAttributeRectIn(value, 0, kMaxBorderExtent));
+      SetBorderSize(ParseAttributeRect(value));
     }
   } else if (Is(name, L"leftbordersize")) {
-    SetLeftBorderSize(ParseAttributeIntIn(value, 0, kMaxBorderExtent));
+    SetLeftBorderSize(ParseAttributeInt(value));
   } else if (Is(name, L"topbordersize")) {
-    SetTopBorderSize(ParseAttributeIntIn(value, 0, kMaxBorderExtent));
+    SetTopBorderSize(ParseAttributeInt(value));
   } else if (Is(name, L"rightbordersize")) {
-    SetRightBorderSize(ParseAttributeIntIn(value, 0, kMaxBorderExtent));
+    SetRightBorderSize(ParseAttributeInt(value));
   } else if (Is(name, L"bottombordersize")) {
-    SetBottomBorderSize(ParseAttributeIntIn(value, 0, kMaxBorderExtent));
+    SetBottomBorderSize(ParseAttributeInt(value));
   } else if (Is(name, L"borderstyle")) {
     SetBorderStyle(ParseAttributeInt(value));
   } else if (Is(name, L"borderround")) {
-    SetBorderRound(ParseAttributeSizeIn(value, 0, kMaxBorderExtent));
+    SetBorderRound(ParseAttributeSize(value));
   } else if (Is(name, L"bkimage")) {
     SetBkImage(value);
   } else if (Is(name, L"foreimage")) {
@@ -267,29 +268,37 @@ void CControlUI::SetForeImage(const wchar_t* image) {
   if (slot && StoreChangedText(slot, image)) Invalidate();
 }
 
+// Border widths and the corner's diameters, whoever gives them, are held here: a width near the
+// integer range makes the pens, the inset outlines and the round clip of every paint overflow.
+// Below 0 they mean no border.
+namespace {
+int BorderExtent(int value) { return Bounded(value, 0, kMaxBorderExtent); }
+}  // namespace
+
 int CControlUI::GetBorderSize() const { return ScaleValue(border_size_); }
 void CControlUI::SetBorderSize(int size) {
-  if (StoreChanged(&border_size_, size)) Invalidate();
+  if (StoreChanged(&border_size_, BorderExtent(size))) Invalidate();
 }
 RECT CControlUI::GetBorderRect() const { return ScaleValue(border_rect_); }
 void CControlUI::SetBorderSize(RECT sizes) {
-  border_rect_ = sizes;
+  border_rect_ = RECT{BorderExtent(sizes.left), BorderExtent(sizes.top), BorderExtent(sizes.right),
+                      BorderExtent(sizes.bottom)};
   Invalidate();
 }
 void CControlUI::SetLeftBorderSize(int size) {
-  border_rect_.left = size;
+  border_rect_.left = BorderExtent(size);
   Invalidate();
 }
 void CControlUI::SetTopBorderSize(int size) {
-  border_rect_.top = size;
+  border_rect_.top = BorderExtent(size);
   Invalidate();
 }
 void CControlUI::SetRightBorderSize(int size) {
-  border_rect_.right = size;
+  border_rect_.right = BorderExtent(size);
   Invalidate();
 }
 void CControlUI::SetBottomBorderSize(int size) {
-  border_rect_.bottom = size;
+  border_rect_.bottom = BorderExtent(size);
   Invalidate();
 }
 int CControlUI::GetBorderStyle() const { return border_style_; }
@@ -299,7 +308,7 @@ void CControlUI::SetBorderStyle(int style) {
 }
 SIZE CControlUI::GetBorderRound() const { return ScaleValue(border_round_); }
 void CControlUI::SetBorderRound(SIZE round) {
-  border_round_ = round;
+  border_round_ = SIZE{BorderExtent(round.cx), BorderExtent(round.cy)};
   Invalidate();
 }
 

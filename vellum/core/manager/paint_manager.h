@@ -184,17 +184,21 @@ class CPaintManagerUI {
   bool IsForceSharedResources() const { return force_shared_; }
 
   // ---- Window attributes (stored unscaled; the getters below scale where noted) ----
+  // The setters hold their numbers as the skin's Window element has them held: the initial size
+  // within the screens, the size box and caption within a window's side either way, the round
+  // corner within a border's extent, the tracking sizes within a window's side; below 0 the sizes
+  // are 0.
   void SetInitSize(int cx, int cy);
   SIZE GetInitSize() const { return init_size_; }
-  void SetSizeBox(const RECT& size_box) { size_box_ = size_box; }
+  void SetSizeBox(const RECT& size_box);
   RECT GetSizeBox();  // scaled
-  void SetCaptionRect(const RECT& caption) { caption_ = caption; }
+  void SetCaptionRect(const RECT& caption);
   RECT GetCaptionRect();  // scaled
-  void SetRoundCorner(int cx, int cy) { round_corner_ = {cx, cy}; }
+  void SetRoundCorner(int cx, int cy);
   SIZE GetRoundCorner();  // scaled
-  void SetMinInfo(int cx, int cy) { min_info_ = {cx, cy}; }
+  void SetMinInfo(int cx, int cy);
   SIZE GetMinInfo();  // scaled
-  void SetMaxInfo(int cx, int cy) { max_info_ = {cx, cy}; }
+  void SetMaxInfo(int cx, int cy);
   SIZE GetMaxInfo();  // scaled
   void SetNoActivate(bool no_activate) { no_activate_ = no_activate; }
   bool IsNoActivate() const { return no_activate_; }

@@ -6,6 +6,7 @@
 
 #include "vellum/core/manager/control.h"
 #include "vellum/core/base/dpi_scaler.h"
+#include "vellum/core/base/ui_bounds.h"
 #include "vellum/core/manager/paint_manager.h"
 #include "vellum/core/manager/paint_manager_internal.h"
 #include "vellum/core/manager/paint_manager_rules.h"
@@ -385,7 +386,9 @@ void CPaintManagerUI::SetLayeredOpacity(BYTE opacity) {
 }
 
 void CPaintManagerUI::SetLayeredInset(const RECT& inset) {
-  layered_inset_ = inset;
+  // Taken off the client on every layout and paint of a layered window: held like any inset, so
+  // that the rectangle left over stays inside the integers.
+  layered_inset_ = Bounded(inset, kMaxPaddingExtent);
   layered_changed_ = true;
   if (root_ != nullptr) root_->NeedUpdate();
   Invalidate();

@@ -14,6 +14,7 @@
 
 #include "vellum/core/manager/control.h"
 #include "vellum/core/base/dpi_scaler.h"
+#include "vellum/core/base/ui_bounds.h"
 #include "vellum/core/image/image_draw_info.h"
 #include "vellum/core/manager/paint_manager.h"
 #include "vellum/core/manager/paint_manager_internal.h"
@@ -22,6 +23,7 @@
 #include "vellum/core/render/render_engine.h"
 #include "vellum/core/resources/resource_location.h"
 #include "vellum/core/window/shadow_window.h"
+#include "vellum/core/window/window_wnd.h"
 
 namespace Vellum {
 
@@ -343,8 +345,15 @@ CUIStringMap& CPaintManagerUI::FontTable(bool shared) {
   return shared || force_shared_ ? Shared().fonts : resources_->fonts;
 }
 
+namespace {
+// Glyphs thousands of pixels high make every text paint crawl: no skin's font is this large. A
+// font's size is held as it enters, so that it is found again by the size it was held at.
+int FontSize(int size) { return Bounded(size, kMaxFontSize); }
+}  // namespace
+
 HFONT CPaintManagerUI::AddFont(int id, const wchar_t* face, int size, bool bold, bool underline,
                                bool italic, bool shared) {
+  size = FontSize(size);
   const LOGFONTW font = MakeSkinLogFont(StockGuiLogFont(), face, GetDpiScaler()->Scale(size), bold,
                                         underline, italic, false);
   HFONT handle = ::CreateFontIndirectW(&font);
@@ -366,6 +375,7 @@ HFONT CPaintManagerUI::AddFont(int id, const wchar_t* face, int size, bool bold,
 
 void CPaintManagerUI::SetDefaultFont(const wchar_t* face, int size, bool bold, bool underline,
                                      bool italic, bool shared) {
+  size = FontSize(size);
   const LOGFONTW font = MakeSkinLogFont(StockGuiLogFont(), face, GetDpiScaler()->Scale(size), bold,
                                         underline, italic, true);
   HFONT handle = ::CreateFontIndirectW(&font);
@@ -401,6 +411,7 @@ TUIFontInfo* CPaintManagerUI::GetFontInfo(int id) {
 
 HFONT CPaintManagerUI::GetFont(const wchar_t* face, int size, bool bold, bool underline,
                                bool italic) {
+  size = FontSize(size);
   HFONT found = nullptr;
   auto match = [&](const wchar_t*, void* data) {
     const auto* info = static_cast<const TUIFontInfo*>(data);
@@ -684,10 +695,30 @@ void CPaintManagerUI::RemoveAllOptionGroups() {
 // ---- Window attributes ----
 
 void CPaintManagerUI::SetInitSize(int cx, int cy) {
-  init_size_ = {cx, cy};
+  // A window larger than all screens together shows nothing more, while every paint of it fills
+  // the whole area (gigabytes for a size near the integer range).
+  const SIZE screens = ScreensExtent();
+  init_size_ = {Bounded(cx, 0, screens.cx), Bounded(cy, 0, screens.cy)};
   if (root_ == nullptr && window_ != nullptr) {
-    ::SetWindowPos(window_, nullptr, 0, 0, cx, cy, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+    ::SetWindowPos(window_, nullptr, 0, 0, init_size_.cx, init_size_.cy,
+                   SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
   }
+}
+
+void CPaintManagerUI::SetSizeBox(const RECT& size_box) {
+  size_box_ = Bounded(size_box, kMaxWindowExtent);
+}
+void CPaintManagerUI::SetCaptionRect(const RECT& caption) {
+  caption_ = Bounded(caption, kMaxWindowExtent);
+}
+void CPaintManagerUI::SetRoundCorner(int cx, int cy) {
+  round_corner_ = {Bounded(cx, 0, kMaxBorderExtent), Bounded(cy, 0, kMaxBorderExtent)};
+}
+void CPaintManagerUI::SetMinInfo(int cx, int cy) {
+  min_info_ = {Bounded(cx, 0, kMaxWindowExtent), Bounded(cy, 0, kMaxWindowExtent)};
+}
+void CPaintManagerUI::SetMaxInfo(int cx, int cy) {
+  max_info_ = {Bounded(cx, 0, kMaxWindowExtent), Bounded(cy, 0, kMaxWindowExtent)};
 }
 
 RECT CPaintManagerUI::GetSizeBox() { return GetDpiScaler()->Scale(size_box_); }

@@ -15,7 +15,6 @@
 #include "vellum/core/manager/paint_manager.h"
 #include "vellum/core/resources/resource_store.h"
 #include "vellum/core/window/shadow_window.h"
-#include "vellum/core/window/window_wnd.h"
 #include "vellum/core/base/ui_events.h"
 
 namespace Vellum {
@@ -204,8 +203,7 @@ void CSkinBuilder::LoadResources(CXmlMarkupNode& root, CPaintManagerUI* manager)
       const int id = attributes.Int(L"id", -1);
       if (id < 0) continue;
       const wchar_t* face = attributes.Get(L"name");
-      // Glyphs thousands of pixels high make every text paint crawl: no skin's font is this large.
-      const int size = std::max(-kMaxFontSize, std::min(attributes.Int(L"size", 12), kMaxFontSize));
+      const int size = attributes.Int(L"size", 12);
       const bool bold = attributes.Bool(L"bold");
       const bool underline = attributes.Bool(L"underline");
       const bool italic = attributes.Bool(L"italic");
@@ -241,22 +239,23 @@ void CSkinBuilder::ApplyWindowAttributes(CXmlMarkupNode& root, CPaintManagerUI* 
     if (is(L"size")) {
       // A window larger than all screens together shows nothing more, while every paint of it
       // fills the whole area (gigabytes for a size near the integer range).
+      // Held before scaling as written for 96 DPI; the manager holds the scaled size within the
+      // screens.
       const SIZE size =
           manager->GetDpiScaler()->Scale(ParseAttributeSizeIn(value, 0, kMaxWindowExtent));
-      const SIZE screens = ScreensExtent();
-      manager->SetInitSize(std::min(size.cx, screens.cx), std::min(size.cy, screens.cy));
+      manager->SetInitSize(size.cx, size.cy);
     } else if (is(L"sizebox")) {
-      manager->SetSizeBox(ParseAttributeRectIn(value, -kMaxWindowExtent, kMaxWindowExtent));
+      manager->SetSizeBox(ParseAttributeRect(value));
     } else if (is(L"caption")) {
-      manager->SetCaptionRect(ParseAttributeRectIn(value, -kMaxWindowExtent, kMaxWindowExtent));
+      manager->SetCaptionRect(ParseAttributeRect(value));
     } else if (is(L"roundcorner")) {
-      const SIZE size = ParseAttributeSizeIn(value, 0, kMaxBorderExtent);
+      const SIZE size = ParseAttributeSize(value);
       manager->SetRoundCorner(size.cx, size.cy);
     } else if (is(L"mininfo")) {
-      const SIZE size = ParseAttributeSizeIn(value, 0, kMaxWindowExtent);
+      const SIZE size = ParseAttributeSize(value);
       manager->SetMinInfo(size.cx, size.cy);
     } else if (is(L"maxinfo")) {
-      const SIZE size = ParseAttributeSizeIn(value, 0, kMaxWindowExtent);
+      const SIZE size = ParseAttributeSize(value);
       manager->SetMaxInfo(size.cx, size.cy);
     } else if (is(L"showdirty")) {
       manager->SetShowUpdateRect(ParseAttributeBool(value));
@@ -293,8 +292,7 @@ void CSkinBuilder::ApplyWindowAttributes(CXmlMarkupNode& root, CPaintManagerUI* 
     } else if (is(L"shadowcolor")) {
       manager->GetShadow()->SetColor(ParseAttributeColor(value, false));
     } else if (is(L"shadowcorner")) {
-      manager->GetShadow()->SetShadowCorner(
-          ParseAttributeRectIn(value, -kMaxWindowExtent, kMaxWindowExtent));
+      manager->GetShadow()->SetShadowCorner(ParseAttributeRect(value));
     } else if (is(L"shadowimage")) {
       manager->GetShadow()->SetImage(value);
     } else if (is(L"showshadow")) {

@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "vellum/core/base/ui_bounds.h"
 #include "vellum/core/image/image_draw_info.h"
 #include "vellum/core/manager/paint_manager.h"
 #include "vellum/core/render/render_engine.h"
@@ -390,7 +391,8 @@ bool CShadowUI::SetColor(COLORREF color) {
 
 bool CShadowUI::SetShadowCorner(RECT corner) {
   if (corner.left < 0 || corner.top < 0 || corner.right < 0 || corner.bottom < 0) return false;
-  corner_ = corner;
+  // The corners cut the shadow image into nine parts; past a window's side they only overflow.
+  corner_ = Bounded(corner, kMaxWindowExtent);
   Redraw();
   return true;
 }

@@ -48,7 +48,7 @@ class CShadowUI {
   bool SetDarkness(unsigned int darkness);  // 0..255
   bool SetPosition(int x, int y);           // each -35..35
   bool SetColor(COLORREF color);            // 0xRRGGBB
-  bool SetShadowCorner(RECT corner);        // each >= 0
+  bool SetShadowCorner(RECT corner);        // each >= 0; held at a window's side
   bool SetImage(const wchar_t* image);      // non-null; turns image mode on
 
   // Hands this shadow's look to other (a pop-up that should look like its owner): in image mode
