@@ -18,6 +18,7 @@
 #include "vellum/controls/color_palette/color_palette.h"
 #include "vellum/controls/combo/combo.h"
 #include "vellum/controls/combo/combo_wnd.h"
+#include "vellum/controls/list/list_element.h"
 #include "vellum/controls/list_ex/list_ex_element.h"
 #include "vellum/controls/list_ex/list_ex_header_item.h"
 #include "vellum/controls/menu/menu.h"
@@ -268,10 +269,16 @@ TEST(DpiScaling, PartsInsideControlsAreScaledWithTheirControl) {
            L"<HotKey name=\"hotkey\" width=\"80\" height=\"24\"/>"
            L"<Combo name=\"combo\" width=\"80\" textpadding=\"6,2,6,2\">"
            L"<ListLabelElement text=\"C\"/></Combo></HorizontalLayout>"
-           L"<ListEx height=\"60\"><ListHeader height=\"20\"><ListContainerHeaderItem name=\"head\" "
-           L"width=\"80\" checkboxwidth=\"12\" checkboxheight=\"10\"/></ListHeader>"
+           L"<ListEx height=\"80\" itemtextpadding=\"5,3,7,2\"><ListHeader height=\"20\">"
+           L"<ListContainerHeaderItem name=\"head\" width=\"80\" text=\"X\" textpadding=\"3,2,4,1\" "
+           L"checkable=\"true\" checkboxwidth=\"12\" checkboxheight=\"10\"/></ListHeader>"
            L"<ListTextExtElement name=\"row\" height=\"20\" checkboxwidth=\"12\" "
-           L"checkboxheight=\"10\"/></ListEx>"
+           L"checkboxheight=\"10\"/><ListTextExtElement name=\"exrow\"/></ListEx>"
+           L"<List height=\"100\" itemtextpadding=\"5,3,7,2\"><ListHeader height=\"20\">"
+           L"<ListHeaderItem name=\"column\" width=\"80\" text=\"H\" textpadding=\"3,2,4,1\"/>"
+           L"</ListHeader><ListTextElement name=\"textrow\" height=\"20\"/>"
+           L"<ListTextElement name=\"freerow\"/><ListLabelElement name=\"labelrow\" text=\"l\"/>"
+           L"</List>"
            L"<VerticalLayout name=\"pages\" height=\"100\" inset=\"0,10,0,10\" vscrollbar=\"true\">"
            L"<Control height=\"200\"/><Control height=\"200\"/></VerticalLayout>"
            L"<HorizontalLayout height=\"60\">"
@@ -281,7 +288,7 @@ TEST(DpiScaling, PartsInsideControlsAreScaledWithTheirControl) {
            L"dropboxinset=\"0,4,0,0\"><ListLabelElement height=\"20\" text=\"x\"/>"
            L"<ListLabelElement height=\"20\" text=\"y\"/></Combo></HorizontalLayout>"
            L"</VerticalLayout></Window>");
-  ASSERT_NE(w.window.Create(nullptr, L"inner parts", WS_POPUP, 0, 0, 0, 300, 300), nullptr);
+  ASSERT_NE(w.window.Create(nullptr, L"inner parts", WS_POPUP, 0, 0, 0, 300, 420), nullptr);
   CPaintManagerUI& manager = w.window.GetPaintManager();
   manager.SetDPI(kDpi);
   w.window.ShowWindow(true, false);
@@ -292,26 +299,45 @@ TEST(DpiScaling, PartsInsideControlsAreScaledWithTheirControl) {
   CControlUI* hotkey = manager.FindControl(L"hotkey");
   ASSERT_NE(hotkey, nullptr);
   hotkey->SetText(L"K");
+  auto* text_row = dynamic_cast<CListTextElementUI*>(manager.FindControl(L"textrow"));
+  auto* row = dynamic_cast<CListTextExtElementUI*>(manager.FindControl(L"row"));
+  ASSERT_NE(text_row, nullptr);
+  ASSERT_NE(row, nullptr);
+  text_row->SetText(0, L"T");
+  row->SetText(0, L"E");
 
   g_drawn.clear();
   const DrawTextProc previous = CRenderUI::SetDrawTextProc(RecordDrawnText);
   Settle(w.window.GetHWND());
   CRenderUI::SetDrawTextProc(previous);
-  // A padding, as the skin or the control gives it, between the control's edges and its text. A
-  // title sized by its text has only its left and top edges given.
+  // A padding, as the skin or the control gives it, between the control's edges and its text; a
+  // row's cell takes its left and right edges from its column. A title sized by its text has only
+  // its left and top edges given. A checkable column's text gives way to the 12-pixel check box.
   const struct {
     const wchar_t* text;
     const wchar_t* control;
+    const wchar_t* column;
     RECT padding;
     bool sized_by_text;
-  } kTexts[] = {{L"K", L"hotkey", {4, 3, 4, 3}, false},
-                {L"C", L"combo", {6, 2, 6, 2}, false},
-                {L"G", L"group", {5 + 15, 0, 0, 0}, true}};
+  } kTexts[] = {{L"K", L"hotkey", nullptr, {4, 3, 4, 3}, false},
+                {L"C", L"combo", nullptr, {6, 2, 6, 2}, false},
+                {L"G", L"group", nullptr, {5 + 15, 0, 0, 0}, true},
+                {L"T", L"textrow", L"column", {5, 3, 7, 2}, false},
+                {L"H", L"column", nullptr, {3, 2, 4, 1}, false},
+                {L"E", L"row", L"head", {5 + 12, 3, 7, 2}, false},
+                {L"X", L"head", nullptr, {3 + 12, 2, 4, 1}, false}};
   for (const auto& text : kTexts) {
     SCOPED_TRACE(Narrow(text.control));
     CControlUI* control = manager.FindControl(text.control);
     ASSERT_NE(control, nullptr);
-    RECT due = Inside(control->GetPos(), kDpi, text.padding);
+    RECT base = control->GetPos();
+    if (text.column != nullptr) {
+      CControlUI* column = manager.FindControl(text.column);
+      ASSERT_NE(column, nullptr);
+      base.left = column->GetPos().left;
+      base.right = column->GetPos().right;
+    }
+    RECT due = Inside(base, kDpi, text.padding);
     bool drawn = false;
     for (const auto& [what, where] : g_drawn) {
       if (what != text.text) continue;
@@ -328,11 +354,19 @@ TEST(DpiScaling, PartsInsideControlsAreScaledWithTheirControl) {
     EXPECT_TRUE(drawn);
   }
 
-  // A row's check box is the size of its header item's.
+  // A row without a height of its own is its font's height and the room around its text: the
+  // text padding and 8 more, at the scale.
+  for (const wchar_t* name : {L"labelrow", L"freerow", L"exrow"}) {
+    SCOPED_TRACE(Narrow(name));
+    CControlUI* free_row = manager.FindControl(name);
+    ASSERT_NE(free_row, nullptr);
+    const TUIFontInfo* font = manager.GetFontInfo(-1);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(free_row->GetHeight(), font->tm.tmHeight + MulDiv(3 + 2 + 8, kDpi, 96));
+  }
+
   auto* head = dynamic_cast<CListContainerHeaderItemUI*>(manager.FindControl(L"head"));
-  auto* row = dynamic_cast<CListTextExtElementUI*>(manager.FindControl(L"row"));
   ASSERT_NE(head, nullptr);
-  ASSERT_NE(row, nullptr);
   // A row's check box is the size of its header item's, as far in from the left edge.
   for (const auto& [box, item] : {std::make_pair(head->GetCheckBoxRect(), head->GetPos()),
                                   std::make_pair(row->GetCheckBoxRect(), row->GetPos())}) {

@@ -17,7 +17,8 @@
 namespace Vellum {
 namespace {
 
-// Room above and below a row's text when the row has no height of its own.
+// Room above and below a row's text when the row has no height of its own, in the skin's 96-DPI
+// pixels.
 constexpr int kRowExtraHeight = 8;
 
 bool IsKeyDown(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
@@ -218,9 +219,8 @@ void DrawLabelText(CControlUI* row, HDC dc, const RECT& rect, IListOwnerUI* owne
   const CUIString text = row->GetText();
   if (text.IsEmpty()) return;
   const TListDisplayInfo& info = *owner->GetListInfo();
-  RECT padding = info.text_padding;
   CPaintManagerUI* manager = row->GetManager();
-  if (CDpiScaler* scaler = manager ? manager->GetDpiScaler() : nullptr) scaler->Scale(&padding);
+  const RECT padding = ScaledListTextPadding(info, manager);
   RECT text_rect{rect.left + padding.left, rect.top + padding.top, rect.right - padding.right,
                  rect.bottom - padding.bottom};
   const DWORD color = ChooseTextColor(info, info.text_color, state, selected, row->IsEnabled());
@@ -233,12 +233,21 @@ void DrawLabelText(CControlUI* row, HDC dc, const RECT& rect, IListOwnerUI* owne
   }
 }
 
-int DisplayFontHeight(CPaintManagerUI* manager, int font) {
-  const TUIFontInfo* info = manager ? manager->GetFontInfo(font) : nullptr;
-  return info ? static_cast<int>(info->tm.tmHeight) : 0;
+}  // namespace
+
+RECT ScaledListTextPadding(const TListDisplayInfo& info, CPaintManagerUI* manager) {
+  CDpiScaler* scaler = manager ? manager->GetDpiScaler() : nullptr;
+  return scaler ? scaler->Scale(info.text_padding) : info.text_padding;
 }
 
-}  // namespace
+int ListTextRowHeight(const TListDisplayInfo& info, CPaintManagerUI* manager) {
+  const TUIFontInfo* font = manager ? manager->GetFontInfo(info.font) : nullptr;
+  const int font_height = font ? static_cast<int>(font->tm.tmHeight) : 0;
+  CDpiScaler* scaler = manager ? manager->GetDpiScaler() : nullptr;
+  const int extra = scaler ? scaler->Scale(kRowExtraHeight) : kRowExtraHeight;
+  const RECT padding = ScaledListTextPadding(info, manager);
+  return padding.top + padding.bottom + font_height + extra;
+}
 
 TRowPlacement* RowPlacementOf(CControlUI* control) {
   TRowPlacement* placement = nullptr;
@@ -411,8 +420,7 @@ SIZE CListLabelElementUI::EstimateSize(SIZE available) {
   SIZE size = GetFixedSize();
   if (size.cy == 0 && manager_) {
     const TListDisplayInfo& info = *owner_->GetListInfo();
-    size.cy = info.text_padding.top + info.text_padding.bottom +
-              DisplayFontHeight(manager_, info.font) + kRowExtraHeight;
+    size.cy = ListTextRowHeight(info, manager_);
   }
   if (size.cx == 0) size.cx = available.cx;
   return size;
@@ -520,8 +528,7 @@ SIZE CListTextElementUI::EstimateSize(SIZE /*available*/) {
   SIZE size{GetFixedWidth(), GetFixedHeight()};
   if (size.cy == 0 && manager_ && owner_) {
     const TListDisplayInfo& info = *owner_->GetListInfo();
-    size.cy = info.text_padding.top + info.text_padding.bottom +
-              DisplayFontHeight(manager_, info.font) + kRowExtraHeight;
+    size.cy = ListTextRowHeight(info, manager_);
   }
   return size;
 }
@@ -531,10 +538,10 @@ void CListTextElementUI::DrawItemText(HDC dc, const RECT& rect) {
   const TListDisplayInfo& info = *list_owner_->GetListInfo();
   IListTextCallback* callback = list_owner_->GetTextCallback();
   link_count_ = 0;
+  const RECT padding = ScaledListTextPadding(info, manager_);
   for (int i = 0; i < info.column_count; ++i) {
-    RECT cell{info.columns[i].left + info.text_padding.left, rect.top + info.text_padding.top,
-              info.columns[i].right - info.text_padding.right,
-              rect.bottom - info.text_padding.bottom};
+    RECT cell{info.columns[i].left + padding.left, rect.top + padding.top,
+              info.columns[i].right - padding.right, rect.bottom - padding.bottom};
     const wchar_t* text = nullptr;
     DWORD color = 0;
     if (callback) {

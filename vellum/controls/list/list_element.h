@@ -21,6 +21,16 @@
 
 namespace Vellum {
 
+class CPaintManagerUI;
+
+// The display settings' text padding at the manager's scale (as stored without a manager): the
+// settings keep it as the skin wrote it.
+RECT ScaledListTextPadding(const TListDisplayInfo& info, CPaintManagerUI* manager);
+
+// The height of a text row without a height of its own: the display font's height and the room
+// around its text, at the manager's scale.
+int ListTextRowHeight(const TListDisplayInfo& info, CPaintManagerUI* manager);
+
 class CListElementUI : public CControlUI, public IListItemUI {
  public:
   CListElementUI();

@@ -13,7 +13,8 @@
 namespace Vellum {
 namespace {
 
-// Room around the text of a header (header) and of an item (item) without a height of its own.
+// Room around the text of a header (header) and of an item (item) without a height of its own, in
+// the skin's 96-DPI pixels.
 constexpr int kHeaderExtraHeight = 6;
 constexpr int kItemExtraHeight = 14;
 constexpr int kItemMinWidth = 16;
@@ -72,7 +73,7 @@ SIZE CListHeaderUI::EstimateSize(SIZE available) {
       auto* item = static_cast<CControlUI*>(items_[i]);
       size.cy = std::max(size.cy, item->EstimateSize(available).cy);
     }
-    size.cy = std::max<LONG>(size.cy, DefaultFontHeight(manager_) + kHeaderExtraHeight);
+    size.cy = std::max<LONG>(size.cy, DefaultFontHeight(manager_) + ScaleValue(kHeaderExtraHeight));
   }
   long long width = 0;
   for (int i = 0; i < items_.GetSize(); ++i) {
@@ -269,7 +270,7 @@ void CListHeaderItemUI::SetAttribute(const wchar_t* name, const wchar_t* value) 
 
 SIZE CListHeaderItemUI::EstimateSize(SIZE available) {
   if (GetFixedHeight() != 0) return CControlUI::EstimateSize(available);
-  return SIZE{GetFixedWidth(), DefaultFontHeight(manager_) + kItemExtraHeight};
+  return SIZE{GetFixedWidth(), DefaultFontHeight(manager_) + ScaleValue(kItemExtraHeight)};
 }
 
 void CListHeaderItemUI::PaintStatusImage(HDC dc) { PaintListHeaderItemImages(*this, dc, core_); }

@@ -138,7 +138,9 @@ void PaintListHeaderItemText(CControlUI& item, HDC dc, TListHeaderItemCore& core
   const CUIString text = item.GetText();
   if (text.IsEmpty()) return;
   const RECT& pos = item.GetPos();
-  const RECT& padding = core.text_padding;
+  // Stored as the skin wrote it, for 96 DPI.
+  CDpiScaler* scaler = manager ? manager->GetDpiScaler() : nullptr;
+  const RECT padding = scaler ? scaler->Scale(core.text_padding) : core.text_padding;
   RECT rect{pos.left + padding.left + leading_width, pos.top + padding.top,
             pos.right - padding.right, pos.bottom - padding.bottom};
   if (core.show_html) {

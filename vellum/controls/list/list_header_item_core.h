@@ -25,6 +25,7 @@ struct TListHeaderItemCore {
   int font = -1;
   UINT text_style = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
   bool show_html = false;
+  // As the skin wrote it, for 96 DPI; scaled where the title is drawn.
   RECT text_padding{2, 0, 2, 0};
   CUIString normal_image;
   CUIString hot_image;

@@ -9,9 +9,6 @@
 namespace Vellum {
 namespace {
 
-// Room above and below a row's text when the row has no height of its own.
-constexpr int kRowExtraHeight = 8;
-
 CUIString* TextAt(const CUIPtrArray& texts, int column) {
   if (column < 0 || column >= texts.GetSize()) return nullptr;
   return static_cast<CUIString*>(texts[column]);
@@ -100,11 +97,10 @@ int CListTextExtElementUI::LinkAt(POINT point) const {
 int CListTextExtElementUI::ColumnAt(POINT point) const {
   if (!owner_list_) return -1;
   const TListDisplayInfo& info = *owner_list_->GetListInfo();
+  const RECT padding = ScaledListTextPadding(info, manager_);
   for (int i = 0; i < info.column_count; ++i) {
-    const RECT cell{info.columns[i].left + info.text_padding.left,
-                    item_rect_.top + info.text_padding.top,
-                    info.columns[i].right - info.text_padding.right,
-                    item_rect_.bottom - info.text_padding.bottom};
+    const RECT cell{info.columns[i].left + padding.left, item_rect_.top + padding.top,
+                    info.columns[i].right - padding.right, item_rect_.bottom - padding.bottom};
     if (PtInRect(&cell, point)) return i;
   }
   return -1;
@@ -187,10 +183,7 @@ void CListTextExtElementUI::SetAttribute(const wchar_t* name, const wchar_t* val
 SIZE CListTextExtElementUI::EstimateSize(SIZE /*available*/) {
   SIZE size = GetFixedSize();
   if (size.cy == 0 && manager_ && owner_) {
-    const TListDisplayInfo& info = *owner_->GetListInfo();
-    const TUIFontInfo* font = manager_->GetFontInfo(info.font);
-    const int text_height = font ? static_cast<int>(font->tm.tmHeight) : 0;
-    size.cy = text_height + kRowExtraHeight + info.text_padding.top + info.text_padding.bottom;
+    size.cy = ListTextRowHeight(*owner_->GetListInfo(), manager_);
   }
   return size;
 }
@@ -222,11 +215,13 @@ void CListTextExtElementUI::DrawItemText(HDC dc, const RECT& rect) {
   const DWORD color = RowTextColor(info);
   const UINT style = info.text_style | DT_SINGLELINE;
   link_count_ = 0;
+  const RECT padding = ScaledListTextPadding(info, manager_);
+  // The text gives way to the check box as wide as the box is drawn.
+  const LONG box_width = ScaleValue(check_box_.GetSize()).cx;
   for (int i = 0; i < info.column_count; ++i) {
-    RECT cell{info.columns[i].left + info.text_padding.left, rect.top + info.text_padding.top,
-              info.columns[i].right - info.text_padding.right,
-              rect.bottom - info.text_padding.bottom};
-    if (list && list->IsColumnCheckable(i)) cell.left += check_box_.GetSize().cx;
+    RECT cell{info.columns[i].left + padding.left, rect.top + padding.top,
+              info.columns[i].right - padding.right, rect.bottom - padding.bottom};
+    if (list && list->IsColumnCheckable(i)) cell.left += box_width;
     const wchar_t* text = callback ? callback->GetItemText(this, GetIndex(), i) : GetText(i);
     if (!text) text = L"";
     if (info.show_html) {
