@@ -110,6 +110,14 @@ struct Window {
     if (::IsWindow(window.GetHWND())) ::DestroyWindow(window.GetHWND());
     testing_support::PumpFor(0);
   }
+  // Created at the screen's corner with the size given, scaled to the DPI, shown and laid out.
+  bool ShowAt(const wchar_t* title, int width, int height, int dpi) {
+    if (window.Create(nullptr, title, WS_POPUP, 0, 0, 0, width, height) == nullptr) return false;
+    window.GetPaintManager().SetDPI(dpi);
+    window.ShowWindow(true, false);
+    Settle(window.GetHWND());
+    return true;
+  }
   testing_support::SkinLifeWindow window;
 };
 
@@ -166,15 +174,12 @@ enum class Filling { kNodeByNode, kSubtreeThenAdded };
 // and filled with one chain of nodes, one per level.
 std::vector<LONG> TextOffsetsPerLevel(Filling filling, int dpi, int levels) {
   Window w(L"<Window><VerticalLayout><TreeView name=\"tree\"/></VerticalLayout></Window>");
-  if (w.window.Create(nullptr, L"tree levels", WS_POPUP, 0, 0, 0, 400, 300) == nullptr) {
+  if (!w.ShowAt(L"tree levels", 400, 300, dpi)) {
     ADD_FAILURE() << "no window";
     return {};
   }
   CPaintManagerUI& manager = w.window.GetPaintManager();
-  manager.SetDPI(dpi);
-  w.window.ShowWindow(true, false);
   const HWND hwnd = w.window.GetHWND();
-  Settle(hwnd);
   auto* tree = dynamic_cast<CTreeViewUI*>(manager.FindControl(L"tree"));
   if (tree == nullptr) {
     ADD_FAILURE() << "no tree";
@@ -227,13 +232,10 @@ TEST(DpiScaling, AMenuItemWiderThanItsTextKeepsItsFixedWidthAtEveryDpi) {
     SCOPED_TRACE("at " + std::to_string(dpi) + " DPI");
     Window w(L"<Window><VerticalLayout><Menu name=\"menu\"><MenuElement name=\"item\" "
              L"width=\"150\" height=\"24\" text=\"a\"/></Menu></VerticalLayout></Window>");
-    ASSERT_NE(w.window.Create(nullptr, L"menu item", WS_POPUP, 0, 0, 0, 300, 200), nullptr);
+    ASSERT_TRUE(w.ShowAt(L"menu item", 300, 200, dpi));
     CPaintManagerUI& manager = w.window.GetPaintManager();
-    manager.SetDPI(dpi);
-    w.window.ShowWindow(true, false);
     // Laid out twice: the menu gives every item the widest item's width, so a width measured
     // short would shrink the item further on each layout.
-    Settle(w.window.GetHWND());
     Settle(w.window.GetHWND());
     CControlUI* menu = manager.FindControl(L"menu");
     CControlUI* item = manager.FindControl(L"item");
@@ -288,11 +290,8 @@ TEST(DpiScaling, PartsInsideControlsAreScaledWithTheirControl) {
            L"dropboxinset=\"0,4,0,0\"><ListLabelElement height=\"20\" text=\"x\"/>"
            L"<ListLabelElement height=\"20\" text=\"y\"/></Combo></HorizontalLayout>"
            L"</VerticalLayout></Window>");
-  ASSERT_NE(w.window.Create(nullptr, L"inner parts", WS_POPUP, 0, 0, 0, 300, 420), nullptr);
+  ASSERT_TRUE(w.ShowAt(L"inner parts", 300, 420, kDpi));
   CPaintManagerUI& manager = w.window.GetPaintManager();
-  manager.SetDPI(kDpi);
-  w.window.ShowWindow(true, false);
-  Settle(w.window.GetHWND());
   auto* combo = dynamic_cast<CComboUI*>(manager.FindControl(L"combo"));
   ASSERT_NE(combo, nullptr);
   combo->SelectItem(0);
