@@ -101,6 +101,19 @@ CTreeNodeUI::~CTreeNodeUI() {
 
 CControlUI* CTreeNodeUI::CreateControl() { return new CTreeNodeUI(); }
 
+void CTreeNodeUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+  CControlWatchUI watch(this);
+  CListContainerElementUI::SetManager(manager, parent, init);
+  // In a view the nested nodes are the view's rows and join or leave with it. Outside one they are
+  // this node's alone: each keeps the window this node has, or none, rather than a window that may
+  // end while they live on with this node (its end deletes them, and a dead manager with them).
+  if (!watch.IsAlive() || tree_view_ != nullptr) return;
+  for (int i = 0; i < GetCountChild(); ++i) {
+    CTreeNodeUI* child = GetChildNode(i);
+    if (child->tree_view_ == nullptr) child->SetManager(manager, child->GetParent(), false);
+  }
+}
+
 CTreeNodeUI* CTreeNodeUI::FromControl(CControlUI* control) {
   if (control == nullptr) return nullptr;
   if (control->GetInterface(kTreeNodeInterface) == nullptr) return nullptr;

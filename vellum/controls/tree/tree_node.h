@@ -43,6 +43,9 @@ class CTreeNodeUI : public CListContainerElementUI, public ITreeNodeUI {
   bool Select(bool select = true) override;
   void SetVisible(bool visible = true) override;
   bool SelectMulti(bool select = true) override;
+  // Outside a view the nested nodes, which no container lists, go along to the window this node
+  // joins or leaves.
+  void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
 
   // Container: nodes join the child nodes, anything else becomes a container child of the node.
   bool Add(CControlUI* control) override;

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -944,6 +945,39 @@ TEST(TreeNode, ASubtreeOutsideAViewGoesWithItsTopNode) {
   child->AddToRow(new testing_support::DeletionProbe(&deleted));
   delete top;
   EXPECT_TRUE(deleted);
+}
+
+// A node outside a view keeps its nested nodes in no container: they go with it from window to
+// window, and hold no window once it has left them all.
+TEST(TreeNode, NestedNodesOutsideAViewFollowTheirTopNodeFromWindowToWindow) {
+  auto first = std::make_unique<testing_support::ManagedWindow>(true, 300, 200);
+  testing_support::ManagedWindow second(true, 300, 200);
+  CSkinBuilder builder;
+  auto* root = static_cast<Vellum::CContainerUI*>(builder.Create(
+      L"<Window><HorizontalLayout><TreeNode name=\"top\" text=\"top\">"
+      L"<TreeNode name=\"child\" text=\"child\"><TreeNode text=\"grandchild\"/></TreeNode>"
+      L"</TreeNode></HorizontalLayout></Window>",
+      nullptr, nullptr, &first->manager()));
+  ASSERT_NE(root, nullptr);
+  first->manager().AttachRootControl(root);
+  auto* top = CTreeNodeUI::FromControl(first->manager().FindControl(L"top"));
+  ASSERT_NE(top, nullptr);
+  CTreeNodeUI* child = top->GetChildNode(0);
+  ASSERT_NE(child, nullptr);
+  CTreeNodeUI* grandchild = child->GetChildNode(0);
+  ASSERT_NE(grandchild, nullptr);
+
+  root->SetAutoDestroy(false);
+  ASSERT_TRUE(root->Remove(top));
+  EXPECT_EQ(child->GetManager(), nullptr);
+  EXPECT_EQ(grandchild->GetManager(), nullptr);
+  auto* box = new Vellum::CVerticalLayoutUI();
+  second.manager().AttachRootControl(box);
+  ASSERT_TRUE(box->Add(top));
+  EXPECT_EQ(child->GetManager(), &second.manager());
+  EXPECT_EQ(grandchild->GetManager(), &second.manager());
+  // The window the subtree came from ends first; the subtree then goes with the second one.
+  first.reset();
 }
 
 }  // namespace
