@@ -14,4 +14,9 @@ else
   echo "test: testing the $test_arch build ($test_build) under 64-bit Wine" \
     "(32-bit programs do not run here, or LUMAVEX_TEST_ARCH says so)"
 fi
-tools/wine-session.sh "$test_build" ctest --test-dir "$test_build" --output-on-failure -j"${LUMAVEX_JOBS:-$(nproc)}" "$@"
+# A test that times out runs once more: on a 64-bit-only host with a fresh prefix under heavy load,
+# the logon task's test program was seen to finish every check and then never end (Wine's process
+# exit after the Task Scheduler was used), and passed when run again. A test that fails
+# is not run again.
+tools/wine-session.sh "$test_build" ctest --test-dir "$test_build" --output-on-failure \
+  --repeat after-timeout:2 -j"${LUMAVEX_JOBS:-$(nproc)}" "$@"
