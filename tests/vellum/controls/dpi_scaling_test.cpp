@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "tests/support/ui_input.h"
+#include "tests/vellum/support/dib_surface.h"
+#include "tests/vellum/support/image_fixtures.h"
 #include "tests/vellum/support/skin_life.h"
 #include "vellum/controls/color_palette/color_palette.h"
 #include "vellum/controls/combo/combo.h"
@@ -285,12 +287,20 @@ TEST(DpiScaling, PartsInsideControlsAreScaledWithTheirControl) {
            L"<Control height=\"200\"/><Control height=\"200\"/></VerticalLayout>"
            L"<HorizontalLayout height=\"60\">"
            L"<GroupBox name=\"group\" width=\"100\" text=\"G\" bordersize=\"1\"/>"
-           L"<ColorPalette name=\"palette\" width=\"100\" palletheight=\"40\" barheight=\"10\"/>"
+           L"<ColorPalette name=\"palette\" width=\"100\" palletheight=\"40\" barheight=\"10\" "
+           L"thumbimage=\"dpi_thumb.png\"/>"
            L"<Combo name=\"drop\" width=\"60\" height=\"20\" dropboxsize=\"100,150\" "
            L"dropboxinset=\"0,4,0,0\"><ListLabelElement height=\"20\" text=\"x\"/>"
            L"<ListLabelElement height=\"20\" text=\"y\"/></Combo></HorizontalLayout>"
+           L"<HorizontalLayout height=\"60\"><VerticalLayout width=\"100\">"
+           L"<Label name=\"freelabel\" text=\"L\" textpadding=\"2,3,2,1\"/>"
+           L"<Edit name=\"field\" width=\"90\"/></VerticalLayout>"
+           L"<HorizontalLayout name=\"wide\" width=\"100\" hscrollbar=\"true\">"
+           L"<Control width=\"400\"/></HorizontalLayout></HorizontalLayout>"
            L"</VerticalLayout></Window>");
-  ASSERT_TRUE(w.ShowAt(L"inner parts", 300, 420, kDpi));
+  const testing_support::SolidPng thumb(L"dpi_thumb.png", 8, 8,
+                                        testing_support::Rgba{0x10, 0x20, 0x30, 0xFF});
+  ASSERT_TRUE(w.ShowAt(L"inner parts", 300, 480, kDpi));
   CPaintManagerUI& manager = w.window.GetPaintManager();
   auto* combo = dynamic_cast<CComboUI*>(manager.FindControl(L"combo"));
   ASSERT_NE(combo, nullptr);
@@ -363,6 +373,20 @@ TEST(DpiScaling, PartsInsideControlsAreScaledWithTheirControl) {
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(free_row->GetHeight(), font->tm.tmHeight + MulDiv(3 + 2 + 8, kDpi, 96));
   }
+  // So are a single-line label without a height (its padding and 8 more) and an edit without
+  // one (6 more).
+  const struct {
+    const wchar_t* name;
+    int room;
+  } kFreeFields[] = {{L"freelabel", 3 + 1 + 8}, {L"field", 6}};
+  for (const auto& field : kFreeFields) {
+    SCOPED_TRACE(Narrow(field.name));
+    CControlUI* control = manager.FindControl(field.name);
+    ASSERT_NE(control, nullptr);
+    const TUIFontInfo* font = manager.GetFontInfo(-1);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(control->GetHeight(), font->tm.tmHeight + MulDiv(field.room, kDpi, 96));
+  }
 
   auto* head = dynamic_cast<CListContainerHeaderItemUI*>(manager.FindControl(L"head"));
   ASSERT_NE(head, nullptr);
@@ -374,11 +398,20 @@ TEST(DpiScaling, PartsInsideControlsAreScaledWithTheirControl) {
     EXPECT_EQ(box.bottom - box.top, MulDiv(10, kDpi, 96));
   }
 
-  // A page of scrolling is the layout's height less its inset, both in pixels.
+  // A page of scrolling is the layout's height less its inset, both in pixels; a line is 8 and,
+  // downwards, a line of the default font.
   auto* pages = dynamic_cast<CContainerUI*>(manager.FindControl(L"pages"));
   ASSERT_NE(pages, nullptr);
   pages->PageDown();
-  EXPECT_EQ(pages->GetScrollPos().cy, pages->GetHeight() - 2 * MulDiv(10, kDpi, 96));
+  const LONG paged = pages->GetScrollPos().cy;
+  EXPECT_EQ(paged, pages->GetHeight() - 2 * MulDiv(10, kDpi, 96));
+  pages->LineDown();
+  EXPECT_EQ(pages->GetScrollPos().cy - paged,
+            manager.GetDefaultFontInfo()->tm.tmHeight + MulDiv(8, kDpi, 96));
+  auto* wide = dynamic_cast<CContainerUI*>(manager.FindControl(L"wide"));
+  ASSERT_NE(wide, nullptr);
+  wide->LineRight();
+  EXPECT_EQ(wide->GetScrollPos().cx, MulDiv(8, kDpi, 96));
 
   // The palette's field and bar: the thumb of the middle lightness half-way down the field, and
   // a press just above the bottom edge lands in the bar.
@@ -386,12 +419,50 @@ TEST(DpiScaling, PartsInsideControlsAreScaledWithTheirControl) {
   ASSERT_NE(palette, nullptr);
   const RECT field = palette->GetPos();
   EXPECT_EQ(palette->GetPalletThumb().y - field.top, MulDiv(40, kDpi, 96) / 2);
+  // Its thumb image fills a square of 8 at the scale, centred on the thumb.
+  {
+    RECT client{};
+    ::GetClientRect(w.window.GetHWND(), &client);
+    testing_support::Surface surface(client.right, client.bottom, 0xFF000000);
+    palette->Paint(surface.dc(), field);
+    const POINT at = palette->GetPalletThumb();
+    int thumb_rows = 0;
+    for (LONG y = field.top; y < field.bottom; ++y) {
+      if ((surface.At(at.x, y) & 0xFFFFFF) == 0x102030) ++thumb_rows;
+    }
+    EXPECT_EQ(thumb_rows, MulDiv(8, kDpi, 96));
+  }
   TUIEvent press;
   press.type = UIEVENT_BUTTONDOWN;
   press.sender = palette;
   press.mouse_point = POINT{(field.left + field.right) / 2, field.bottom - MulDiv(10, kDpi, 96) + 1};
   palette->Event(press);
   EXPECT_EQ(palette->GetSaturation(), 100);
+
+  // A header item's separator, 4 wide and grabbed 4 further in, is that wide at the scale: a press
+  // just inside the grip drags the column's edge, one a pixel further in does not.
+  CControlUI* column = manager.FindControl(L"column");
+  ASSERT_NE(column, nullptr);
+  const int grab = MulDiv(4 + 4, kDpi, 96);
+  const struct {
+    int from_right;
+    int width_after;
+  } kGrabs[] = {{grab + 1, MulDiv(80, kDpi, 96)}, {grab, MulDiv(80, kDpi, 96) + 20}};
+  for (const auto& grab_at : kGrabs) {
+    SCOPED_TRACE(grab_at.from_right);
+    const RECT item = column->GetPos();
+    const POINT at{item.right - grab_at.from_right, (item.top + item.bottom) / 2};
+    for (const auto& [type, x] : {std::make_pair(UIEVENT_BUTTONDOWN, at.x),
+                                  std::make_pair(UIEVENT_MOUSEMOVE, at.x + 20),
+                                  std::make_pair(UIEVENT_BUTTONUP, at.x + 20)}) {
+      TUIEvent event;
+      event.type = type;
+      event.sender = column;
+      event.mouse_point = POINT{x, at.y};
+      column->Event(event);
+    }
+    EXPECT_EQ(column->GetFixedWidth(), grab_at.width_after);
+  }
 
   // The drop-down lays out the borrowed rows at its combo's scale, in a box of the scaled size:
   // its inset on top, the rows, and its frame (a border and an inset of 1 above and below).

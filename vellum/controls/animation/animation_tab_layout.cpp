@@ -61,7 +61,7 @@ bool CAnimationTabLayoutUI::SelectItem(int index) {
   current_rect_ = place;
   if (!vertical_) {
     const LONG shift =
-        (kHorizontalSlideOffset - (place.right - place.left)) * direction_sign_;
+        (ScaleValue(kHorizontalSlideOffset) - (place.right - place.left)) * direction_sign_;
     current_rect_.left += shift;
     current_rect_.right += shift;
   } else {

@@ -17,7 +17,7 @@ class CAnimationTabLayoutUI : public CTabLayoutUI, public CUIAnimation {
   static constexpr int kSlideAnimationId = 1;
   static constexpr int kSlideFrameElapse = 10;
   static constexpr int kSlideFrameCount = 15;
-  // A horizontal slide starts this far short of a whole width away.
+  // A horizontal slide starts this far short of a whole width away, at 96 DPI.
   static constexpr int kHorizontalSlideOffset = 52;
 
   CAnimationTabLayoutUI();

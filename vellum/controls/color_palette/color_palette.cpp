@@ -13,6 +13,7 @@
 namespace Vellum {
 namespace {
 
+// The side of the square a thumb image is drawn in, at 96 DPI.
 constexpr int kThumbSquare = 8;
 
 void RegisterColorPaletteFamily(CControlFactory& factory) {
@@ -30,9 +31,8 @@ int ValueAt(long long offset, long long extent, int top) {
   return static_cast<int>(std::max(0LL, std::min(offset * top / extent, static_cast<long long>(top))));
 }
 
-RECT SquareAround(int x, int y) {
-  return RECT{x - kThumbSquare / 2, y - kThumbSquare / 2, x + kThumbSquare / 2,
-              y + kThumbSquare / 2};
+RECT SquareAround(int x, int y, int side) {
+  return RECT{x - side / 2, y - side / 2, x - side / 2 + side, y - side / 2 + side};
 }
 
 }  // namespace
@@ -232,11 +232,13 @@ void CColorPaletteUI::PaintPallet(HDC dc) {
   StretchBlt(dc, r.left, r.bottom - bar, width, bar, memory_dc_, 0, kBarTopRow, kBarColumns,
              bar_height_, SRCCOPY);
   if (!thumb_image_.IsEmpty()) {
-    CRenderUI::DrawImageString(dc, manager_, SquareAround(pallet_thumb_.x, pallet_thumb_.y),
+    const int side = ScaleValue(kThumbSquare);
+    CRenderUI::DrawImageString(dc, manager_, SquareAround(pallet_thumb_.x, pallet_thumb_.y, side),
                                paint_rect_, thumb_image_.GetData());
     CRenderUI::DrawImageString(
         dc, manager_,
-        SquareAround(static_cast<int>(r.left + WidthOf(r) * saturation_ / 200), r.bottom - bar / 2),
+        SquareAround(static_cast<int>(r.left + WidthOf(r) * saturation_ / 200), r.bottom - bar / 2,
+                     side),
         paint_rect_, thumb_image_.GetData());
   }
   RestoreDC(dc, saved);

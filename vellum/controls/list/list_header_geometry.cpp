@@ -7,9 +7,6 @@
 namespace Vellum {
 namespace {
 
-// How far the hit zone reaches into the item beyond the separator strip.
-constexpr int kSeparatorGrip = 4;
-
 int Clamp(int width, const THeaderColumn& column) {
   width = std::max(width, column.min_width);
   return std::min(width, column.max_width);
@@ -24,13 +21,13 @@ RECT HeaderSeparatorStrip(const RECT& item, int sep_width) {
   return RECT{item.left, item.top, item.left - sep_width, item.bottom};
 }
 
-bool HeaderSeparatorHit(const RECT& item, int sep_width, POINT point) {
+bool HeaderSeparatorHit(const RECT& item, int sep_width, int grip, POINT point) {
   if (sep_width == 0) return false;
   RECT strip = HeaderSeparatorStrip(item, sep_width);
   if (sep_width > 0) {
-    strip.left -= kSeparatorGrip;
+    strip.left -= grip;
   } else {
-    strip.right += kSeparatorGrip;
+    strip.right += grip;
   }
   return PtInRect(&strip, point) != FALSE;
 }

@@ -14,9 +14,12 @@ namespace Vellum {
 // negative one. A width of 0 gives an empty strip.
 RECT HeaderSeparatorStrip(const RECT& item, int sep_width);
 
-// The strip a press or a cursor test must hit: the separator strip widened towards the inside of
-// the item, so a thin separator is easy to grab. A width of 0 has no hit zone at all.
-bool HeaderSeparatorHit(const RECT& item, int sep_width, POINT point);
+// How far a separator's hit zone reaches into its item beyond the strip, at 96 DPI.
+constexpr int kHeaderSeparatorGrip = 4;
+
+// The strip a press or a cursor test must hit: the separator strip widened by grip towards the
+// inside of the item, so a thin separator is easy to grab. A width of 0 has no hit zone at all.
+bool HeaderSeparatorHit(const RECT& item, int sep_width, int grip, POINT point);
 
 // The width a column takes when its separator moved by dx: the dragged edge follows the pointer.
 int DraggedColumnWidth(const RECT& item, int sep_width, int dx, int right_padding);

@@ -13,6 +13,18 @@ void RelayoutList(CControlUI& item) {
   if (CControlUI* header = item.GetParent()) header->NeedParentUpdate();
 }
 
+// The separator's strip and its grip are written for 96 DPI and hit and drawn in pixels.
+int Scaled(const CControlUI& item, int value) {
+  CPaintManagerUI* manager = item.GetManager();
+  CDpiScaler* scaler = manager ? manager->GetDpiScaler() : nullptr;
+  return scaler ? scaler->Scale(value) : value;
+}
+
+bool SeparatorHit(const CControlUI& item, const TListHeaderItemCore& core, POINT point) {
+  return HeaderSeparatorHit(item.GetPos(), Scaled(item, core.sep_width),
+                            Scaled(item, kHeaderSeparatorGrip), point);
+}
+
 }  // namespace
 
 void EndListHeaderItemPress(TListHeaderItemCore& core) {
@@ -30,7 +42,7 @@ bool HandleListHeaderItemEvent(CControlUI& item, TListHeaderItemCore& core, TUIE
     case UIEVENT_BUTTONDOWN:
     case UIEVENT_DBLCLICK:
       if (!item.IsEnabled()) return true;
-      if (HeaderSeparatorHit(item.GetPos(), core.sep_width, event.mouse_point)) {
+      if (SeparatorHit(item, core, event.mouse_point)) {
         if (core.dragable) {
           core.state |= UISTATE_CAPTURED;
           core.last_drag_point = event.mouse_point;
@@ -72,7 +84,7 @@ bool HandleListHeaderItemEvent(CControlUI& item, TListHeaderItemCore& core, TUIE
       return true;
     case UIEVENT_SETCURSOR:
       if (item.IsEnabled() && core.dragable &&
-          HeaderSeparatorHit(item.GetPos(), core.sep_width, event.mouse_point)) {
+          SeparatorHit(item, core, event.mouse_point)) {
         ::SetCursor(::LoadCursorW(nullptr, IDC_SIZEWE));
         return true;
       }
@@ -120,7 +132,7 @@ void PaintListHeaderItemImages(CControlUI& item, HDC dc, TListHeaderItemCore& co
 
   if (core.sep_image.IsEmpty()) return;
   const RECT& pos = item.GetPos();
-  RECT strip = HeaderSeparatorStrip(pos, core.sep_width);
+  RECT strip = HeaderSeparatorStrip(pos, Scaled(item, core.sep_width));
   OffsetRect(&strip, -pos.left, -pos.top);
   // Image destinations are written for 96 DPI, like every skin geometry.
   CPaintManagerUI* manager = item.GetManager();

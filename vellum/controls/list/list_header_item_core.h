@@ -19,7 +19,8 @@ struct TListHeaderItemCore {
   bool dragable = true;
   // UISTATE_FOCUSED, UISTATE_HOT, UISTATE_PUSHED and UISTATE_CAPTURED (a separator drag).
   UINT state = 0;
-  // Device pixels: > 0 a strip at the right edge, < 0 at the left edge, 0 none.
+  // As the skin wrote it, for 96 DPI; scaled where the strip is hit and drawn. > 0 a strip at the
+  // right edge, < 0 at the left edge, 0 none.
   int sep_width = 4;
   DWORD text_color = 0;
   int font = -1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "vellum/core/base/dpi_scaler.h"
 #include "vellum/core/base/ui_events.h"
 #include "vellum/core/base_controls/label.h"
 #include "vellum/core/manager/control.h"
@@ -66,13 +67,16 @@ bool IsFocusBackFromNative(const TUIEvent& event, HWND native) {
 }
 
 SIZE EstimateFieldSize(CPaintManagerUI* manager, int font, LONG fixed_width) {
-  constexpr LONG kExtraHeight = 6;
+  // The margin is written for 96 DPI like every skin number; the font's height is in pixels.
+  constexpr int kExtraHeight = 6;
   LONG text_height = 0;
+  LONG extra = kExtraHeight;
   if (manager != nullptr) {
     const TUIFontInfo* info = manager->GetFontInfo(font);
     if (info != nullptr) text_height = info->tm.tmHeight;
+    if (CDpiScaler* scaler = manager->GetDpiScaler()) extra = scaler->Scale(kExtraHeight);
   }
-  return SIZE{fixed_width, text_height + kExtraHeight};
+  return SIZE{fixed_width, text_height + extra};
 }
 
 bool HandleOpenOnFocusEvent(CLabelUI* control, HWND native, TUIEvent& event,

@@ -12,7 +12,7 @@ namespace {
 
 // The measuring rectangle's open side: wide or tall enough for any text a skin holds.
 constexpr LONG kMeasureExtent = 9999;
-// Room above and below the text of a single-line label without a fixed height.
+// Room above and below the text of a single-line label without a fixed height, at 96 DPI.
 constexpr LONG kSingleLineExtraHeight = 8;
 
 bool Contains(const wchar_t* value, const wchar_t* word) {
@@ -189,7 +189,8 @@ SIZE CLabelUI::EstimateSize(SIZE available) {
         const TUIFontInfo* font = manager_->GetFontInfo(font_);
         if (font) text_height = font->tm.tmHeight;
       }
-      estimated_.cy = padding.top + text_height + padding.bottom + kSingleLineExtraHeight;
+      estimated_.cy =
+          padding.top + text_height + padding.bottom + ScaleValue(kSingleLineExtraHeight);
     }
     if (estimated_.cx == 0 && auto_calc_width_ && manager_) {
       RECT measured{0, 0, kMeasureExtent, estimated_.cy};

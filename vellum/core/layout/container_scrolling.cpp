@@ -6,6 +6,7 @@
 namespace Vellum {
 namespace {
 
+// A line of scrolling without a step of its own, at 96 DPI; the vertical one adds a line of text.
 constexpr int kDefaultLineStep = 8;
 // A layout re-places itself when it shows or hides a bar; children whose size follows the space
 // they get could make that flip back and forth, so the nesting is bounded.
@@ -174,12 +175,12 @@ int CContainerUI::VerticalLineStep() const {
   if (step != 0) return step;
   if (!manager_) return kDefaultLineStep;
   const TUIFontInfo* font = manager_->GetDefaultFontInfo();
-  return kDefaultLineStep + (font ? static_cast<int>(font->tm.tmHeight) : 0);
+  return ScaleValue(kDefaultLineStep) + (font ? static_cast<int>(font->tm.tmHeight) : 0);
 }
 
 int CContainerUI::HorizontalLineStep() const {
   const int step = GetScrollStepSize();
-  return step != 0 ? step : kDefaultLineStep;
+  return step != 0 ? step : ScaleValue(kDefaultLineStep);
 }
 
 void CContainerUI::ScrollBy(LONG dx, LONG dy) {

@@ -32,11 +32,12 @@ struct Sliding {
   ManagedWindow window;
   CAnimationTabLayoutUI* tabs = MakeTabs(3);
   NotificationRecorder recorder;
-  explicit Sliding(bool vertical = false, int start_page = 0) {
+  explicit Sliding(bool vertical = false, int start_page = 0, int dpi = 96) {
     if (vertical) tabs->SetAttribute(L"animation_direction", L"vertical");
     auto* root = new TestContainer();
     root->Add(tabs, kPlace);
     window.manager().AttachRootControl(root);
+    if (dpi != 96) window.manager().SetDPI(dpi);
     window.manager().AddNotifier(&recorder);
     tabs->SetPos(kPlace, false);
     if (start_page != 0) {
@@ -67,6 +68,7 @@ TEST(AnimationTabLayout, TheNewPageSlidesInAndEndsOnTheLayoutsPlace) {
     int from;
     int to;
     std::vector<Checkpoint> checkpoints;
+    int dpi = 96;
   } cases[] = {
       // To the right: starts 100 - 52 pixels to the right, moves 100 / 15 (6) per frame and
       // lands on its place at the last frame.
@@ -75,9 +77,11 @@ TEST(AnimationTabLayout, TheNewPageSlidesInAndEndsOnTheLayoutsPlace) {
       // Vertically: a whole height below (or above), 50 / 15 (3) per frame.
       {"downwards", true, 0, 2, {{0, 10, 60}, {1, 10, 57}, {15, 10, 15}, {16, 10, 10}}},
       {"upwards", true, 2, 1, {{0, 10, -40}, {1, 10, -37}, {15, 10, 5}, {16, 10, 10}}},
+      // At twice the scale the 52 pixels are 104: the page starts 4 pixels to the left.
+      {"to the right at 192 DPI", false, 0, 1, {{0, 6, 10}, {16, 10, 10}}, 192},
   };
   for (const auto& c : cases) {
-    Sliding s(c.vertical, c.from);
+    Sliding s(c.vertical, c.from, c.dpi);
     ASSERT_TRUE(s.tabs->SelectItem(c.to)) << c.name;
     EXPECT_EQ(s.tabs->GetCurSel(), c.to);
     EXPECT_EQ(s.tabs->GetDirectionSign(), c.to > c.from ? -1 : 1) << c.name;

@@ -37,7 +37,7 @@ TEST(ListHeaderGeometry, SeparatorStripAndItsHitZone) {
       {0, 196, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(HeaderSeparatorHit(item, c.sep_width, POINT{c.x, 10}), c.hit)
+    EXPECT_EQ(HeaderSeparatorHit(item, c.sep_width, Vellum::kHeaderSeparatorGrip, POINT{c.x, 10}), c.hit)
         << "sep " << c.sep_width << " x " << c.x;
   }
 }
