@@ -14,15 +14,9 @@ void RelayoutList(CControlUI& item) {
 }
 
 // The separator's strip and its grip are written for 96 DPI and hit and drawn in pixels.
-int Scaled(const CControlUI& item, int value) {
-  CPaintManagerUI* manager = item.GetManager();
-  CDpiScaler* scaler = manager ? manager->GetDpiScaler() : nullptr;
-  return scaler ? scaler->Scale(value) : value;
-}
-
 bool SeparatorHit(const CControlUI& item, const TListHeaderItemCore& core, POINT point) {
-  return HeaderSeparatorHit(item.GetPos(), Scaled(item, core.sep_width),
-                            Scaled(item, kHeaderSeparatorGrip), point);
+  return HeaderSeparatorHit(item.GetPos(), item.ScaleValue(core.sep_width),
+                            item.ScaleValue(kHeaderSeparatorGrip), point);
 }
 
 }  // namespace
@@ -132,7 +126,7 @@ void PaintListHeaderItemImages(CControlUI& item, HDC dc, TListHeaderItemCore& co
 
   if (core.sep_image.IsEmpty()) return;
   const RECT& pos = item.GetPos();
-  RECT strip = HeaderSeparatorStrip(pos, Scaled(item, core.sep_width));
+  RECT strip = HeaderSeparatorStrip(pos, item.ScaleValue(core.sep_width));
   OffsetRect(&strip, -pos.left, -pos.top);
   // Image destinations are written for 96 DPI, like every skin geometry.
   CPaintManagerUI* manager = item.GetManager();
@@ -151,8 +145,7 @@ void PaintListHeaderItemText(CControlUI& item, HDC dc, TListHeaderItemCore& core
   if (text.IsEmpty()) return;
   const RECT& pos = item.GetPos();
   // Stored as the skin wrote it, for 96 DPI.
-  CDpiScaler* scaler = manager ? manager->GetDpiScaler() : nullptr;
-  const RECT padding = scaler ? scaler->Scale(core.text_padding) : core.text_padding;
+  const RECT padding = item.ScaleValue(core.text_padding);
   RECT rect{pos.left + padding.left + leading_width, pos.top + padding.top,
             pos.right - padding.right, pos.bottom - padding.bottom};
   if (core.show_html) {

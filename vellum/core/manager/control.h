@@ -283,6 +283,12 @@ class CControlUI {
   // out of every window, the caller's.
   void LoseWindowKeepingSubtree();
 
+  // The stored (unscaled) value scaled by the attached manager's DPI; unchanged without one. Also
+  // for the parts that a control family draws and hits outside its classes.
+  int ScaleValue(int value) const;
+  RECT ScaleValue(const RECT& rect) const;
+  SIZE ScaleValue(SIZE size) const;
+
  protected:
   // Places the control as the base SetPos does and tells whether it still lives: a size handler
   // may delete it, and a layout that goes on to place its children must stop then.
@@ -291,10 +297,6 @@ class CControlUI {
   // child's size handlers may delete any of its ancestors (destroying the window deletes them all),
   // and then each layout on the way back touches nothing of itself any more.
   bool PlaceChild(CControlUI* child, RECT rect, bool invalidate);
-  // The stored (unscaled) value scaled by the attached manager's DPI; unchanged without one.
-  int ScaleValue(int value) const;
-  RECT ScaleValue(const RECT& rect) const;
-  SIZE ScaleValue(SIZE size) const;
   // Moves the item rectangle; a parent learns of the move through its children_version_.
   void SetItemRect(const RECT& rect);
 
