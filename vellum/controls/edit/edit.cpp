@@ -305,7 +305,7 @@ void CEditUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
 
 SIZE CEditUI::EstimateSize(SIZE available) {
   if (fixed_height_ > 0) return CControlUI::EstimateSize(available);
-  return EstimateFieldSize(manager_, font_, GetFixedWidth());
+  return EstimateFieldSize(*this, font_);
 }
 
 void CEditUI::PaintStatusImage(HDC dc) {

@@ -190,7 +190,7 @@ void CHotKeyUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
 
 SIZE CHotKeyUI::EstimateSize(SIZE available) {
   if (fixed_height_ > 0) return CControlUI::EstimateSize(available);
-  return EstimateFieldSize(manager_, font_, GetFixedWidth());
+  return EstimateFieldSize(*this, font_);
 }
 
 void CHotKeyUI::PaintStatusImage(HDC dc) {

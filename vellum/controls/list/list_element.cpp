@@ -5,7 +5,6 @@
 
 #include "vellum/controls/list/list_body.h"
 #include "vellum/controls/list/list_header.h"
-#include "vellum/core/base/dpi_scaler.h"
 #include "vellum/core/base/ui_bounds.h"
 #include "vellum/core/base/ui_events.h"
 #include "vellum/core/base_controls/scroll_bar.h"
@@ -220,7 +219,7 @@ void DrawLabelText(CControlUI* row, HDC dc, const RECT& rect, IListOwnerUI* owne
   if (text.IsEmpty()) return;
   const TListDisplayInfo& info = *owner->GetListInfo();
   CPaintManagerUI* manager = row->GetManager();
-  const RECT padding = ScaledListTextPadding(info, manager);
+  const RECT padding = row->ScaleValue(info.text_padding);
   RECT text_rect{rect.left + padding.left, rect.top + padding.top, rect.right - padding.right,
                  rect.bottom - padding.bottom};
   const DWORD color = ChooseTextColor(info, info.text_color, state, selected, row->IsEnabled());
@@ -235,18 +234,12 @@ void DrawLabelText(CControlUI* row, HDC dc, const RECT& rect, IListOwnerUI* owne
 
 }  // namespace
 
-RECT ScaledListTextPadding(const TListDisplayInfo& info, CPaintManagerUI* manager) {
-  CDpiScaler* scaler = manager ? manager->GetDpiScaler() : nullptr;
-  return scaler ? scaler->Scale(info.text_padding) : info.text_padding;
-}
-
-int ListTextRowHeight(const TListDisplayInfo& info, CPaintManagerUI* manager) {
+int ListTextRowHeight(const CControlUI& row, const TListDisplayInfo& info) {
+  CPaintManagerUI* manager = row.GetManager();
   const TUIFontInfo* font = manager ? manager->GetFontInfo(info.font) : nullptr;
   const int font_height = font ? static_cast<int>(font->tm.tmHeight) : 0;
-  CDpiScaler* scaler = manager ? manager->GetDpiScaler() : nullptr;
-  const int extra = scaler ? scaler->Scale(kRowExtraHeight) : kRowExtraHeight;
-  const RECT padding = ScaledListTextPadding(info, manager);
-  return padding.top + padding.bottom + font_height + extra;
+  const RECT padding = row.ScaleValue(info.text_padding);
+  return padding.top + padding.bottom + font_height + row.ScaleValue(kRowExtraHeight);
 }
 
 TRowPlacement* RowPlacementOf(CControlUI* control) {
@@ -420,7 +413,7 @@ SIZE CListLabelElementUI::EstimateSize(SIZE available) {
   SIZE size = GetFixedSize();
   if (size.cy == 0 && manager_) {
     const TListDisplayInfo& info = *owner_->GetListInfo();
-    size.cy = ListTextRowHeight(info, manager_);
+    size.cy = ListTextRowHeight(*this, info);
   }
   if (size.cx == 0) size.cx = available.cx;
   return size;
@@ -528,7 +521,7 @@ SIZE CListTextElementUI::EstimateSize(SIZE /*available*/) {
   SIZE size{GetFixedWidth(), GetFixedHeight()};
   if (size.cy == 0 && manager_ && owner_) {
     const TListDisplayInfo& info = *owner_->GetListInfo();
-    size.cy = ListTextRowHeight(info, manager_);
+    size.cy = ListTextRowHeight(*this, info);
   }
   return size;
 }
@@ -538,7 +531,7 @@ void CListTextElementUI::DrawItemText(HDC dc, const RECT& rect) {
   const TListDisplayInfo& info = *list_owner_->GetListInfo();
   IListTextCallback* callback = list_owner_->GetTextCallback();
   link_count_ = 0;
-  const RECT padding = ScaledListTextPadding(info, manager_);
+  const RECT padding = ScaleValue(info.text_padding);
   for (int i = 0; i < info.column_count; ++i) {
     RECT cell{info.columns[i].left + padding.left, rect.top + padding.top,
               info.columns[i].right - padding.right, rect.bottom - padding.bottom};

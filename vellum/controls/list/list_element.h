@@ -21,15 +21,9 @@
 
 namespace Vellum {
 
-class CPaintManagerUI;
-
-// The display settings' text padding at the manager's scale (as stored without a manager): the
-// settings keep it as the skin wrote it.
-RECT ScaledListTextPadding(const TListDisplayInfo& info, CPaintManagerUI* manager);
-
 // The height of a text row without a height of its own: the display font's height and the room
-// around its text, at the manager's scale.
-int ListTextRowHeight(const TListDisplayInfo& info, CPaintManagerUI* manager);
+// around its text (the settings keep the padding as the skin wrote it), at the row's scale.
+int ListTextRowHeight(const CControlUI& row, const TListDisplayInfo& info);
 
 class CListElementUI : public CControlUI, public IListItemUI {
  public:

@@ -1,6 +1,5 @@
 #include "vellum/controls/list_ex/list_ex_check_box.h"
 
-#include "vellum/core/base/dpi_scaler.h"
 #include "vellum/core/base/ui_events.h"
 #include "vellum/core/manager/control.h"
 #include "vellum/core/markup/control_attribute_values.h"
@@ -27,9 +26,10 @@ bool Apply(UINT* state, UINT bits, bool on) {
 
 }  // namespace
 
-RECT ListExCheckBoxRect(const RECT& item, SIZE stored_box, const CDpiScaler* scaler) {
-  const SIZE box = scaler ? scaler->Scale(stored_box) : stored_box;
-  const LONG left = item.left + (scaler ? scaler->Scale(kBoxLeftInset) : kBoxLeftInset);
+RECT ListExCheckBoxRect(const CControlUI& item_control, SIZE stored_box) {
+  const RECT& item = item_control.GetPos();
+  const SIZE box = item_control.ScaleValue(stored_box);
+  const LONG left = item.left + item_control.ScaleValue(kBoxLeftInset);
   const LONG top = item.top + (item.bottom - item.top - box.cy) / 2;
   return RECT{left, top, left + box.cx, top + box.cy};
 }

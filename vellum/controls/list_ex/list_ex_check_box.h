@@ -10,13 +10,13 @@
 
 namespace Vellum {
 
-class CDpiScaler;
+class CControlUI;
 class CPaintManagerUI;
 
 // Where a box of the stored size sits in an item: 6 pixels in from the left edge, centred
-// vertically. The size and the inset are written for 96 DPI and scaled here, once (no scaler: as
-// written).
-RECT ListExCheckBoxRect(const RECT& item, SIZE stored_box, const CDpiScaler* scaler);
+// vertically. The size and the inset are written for 96 DPI and scaled here, once, at the item's
+// scale.
+RECT ListExCheckBoxRect(const CControlUI& item, SIZE stored_box);
 
 class CListExCheckBox {
  public:

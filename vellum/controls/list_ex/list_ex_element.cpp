@@ -83,8 +83,7 @@ void CListTextExtElementUI::SetCheck(bool checked) {
 
 RECT CListTextExtElementUI::GetCheckBoxRect() const {
   // The box's size is stored as the skin wrote it, as the header item's is.
-  return ListExCheckBoxRect(item_rect_, check_box_.GetSize(),
-                            manager_ ? manager_->GetDpiScaler() : nullptr);
+  return ListExCheckBoxRect(*this, check_box_.GetSize());
 }
 
 int CListTextExtElementUI::LinkAt(POINT point) const {
@@ -97,7 +96,7 @@ int CListTextExtElementUI::LinkAt(POINT point) const {
 int CListTextExtElementUI::ColumnAt(POINT point) const {
   if (!owner_list_) return -1;
   const TListDisplayInfo& info = *owner_list_->GetListInfo();
-  const RECT padding = ScaledListTextPadding(info, manager_);
+  const RECT padding = ScaleValue(info.text_padding);
   for (int i = 0; i < info.column_count; ++i) {
     const RECT cell{info.columns[i].left + padding.left, item_rect_.top + padding.top,
                     info.columns[i].right - padding.right, item_rect_.bottom - padding.bottom};
@@ -183,7 +182,7 @@ void CListTextExtElementUI::SetAttribute(const wchar_t* name, const wchar_t* val
 SIZE CListTextExtElementUI::EstimateSize(SIZE /*available*/) {
   SIZE size = GetFixedSize();
   if (size.cy == 0 && manager_ && owner_) {
-    size.cy = ListTextRowHeight(*owner_->GetListInfo(), manager_);
+    size.cy = ListTextRowHeight(*this, *owner_->GetListInfo());
   }
   return size;
 }
@@ -215,7 +214,7 @@ void CListTextExtElementUI::DrawItemText(HDC dc, const RECT& rect) {
   const DWORD color = RowTextColor(info);
   const UINT style = info.text_style | DT_SINGLELINE;
   link_count_ = 0;
-  const RECT padding = ScaledListTextPadding(info, manager_);
+  const RECT padding = ScaleValue(info.text_padding);
   // The text gives way to the check box as wide as the box is drawn.
   const LONG box_width = ScaleValue(check_box_.GetSize()).cx;
   for (int i = 0; i < info.column_count; ++i) {

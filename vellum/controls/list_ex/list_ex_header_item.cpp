@@ -115,8 +115,7 @@ void CListContainerHeaderItemUI::SetCheck(bool checked) {
 }
 
 RECT CListContainerHeaderItemUI::GetCheckBoxRect() const {
-  return ListExCheckBoxRect(item_rect_, check_box_.GetSize(),
-                            manager_ ? manager_->GetDpiScaler() : nullptr);
+  return ListExCheckBoxRect(*this, check_box_.GetSize());
 }
 
 int CListContainerHeaderItemUI::IndexInHeader() const {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "vellum/core/base/dpi_scaler.h"
 #include "vellum/core/base/ui_events.h"
 #include "vellum/core/base_controls/label.h"
 #include "vellum/core/manager/control.h"
@@ -66,17 +65,15 @@ bool IsFocusBackFromNative(const TUIEvent& event, HWND native) {
   return IsOrIsInside(native, from);
 }
 
-SIZE EstimateFieldSize(CPaintManagerUI* manager, int font, LONG fixed_width) {
+SIZE EstimateFieldSize(const CControlUI& field, int font) {
   // The margin is written for 96 DPI like every skin number; the font's height is in pixels.
   constexpr int kExtraHeight = 6;
   LONG text_height = 0;
-  LONG extra = kExtraHeight;
-  if (manager != nullptr) {
+  if (CPaintManagerUI* manager = field.GetManager()) {
     const TUIFontInfo* info = manager->GetFontInfo(font);
     if (info != nullptr) text_height = info->tm.tmHeight;
-    if (CDpiScaler* scaler = manager->GetDpiScaler()) extra = scaler->Scale(kExtraHeight);
   }
-  return SIZE{fixed_width, text_height + extra};
+  return SIZE{field.GetFixedWidth(), text_height + field.ScaleValue(kExtraHeight)};
 }
 
 bool HandleOpenOnFocusEvent(CLabelUI* control, HWND native, TUIEvent& event,

@@ -59,8 +59,9 @@ bool HandleOpenOnFocusEvent(CLabelUI* control, HWND native, TUIEvent& event,
                             bool (*open_window)(CLabelUI* control));
 
 // The size of a one-line field without a fixed height whose native window edits it: its fixed width,
-// and the height of its font's text plus a small margin, so the native window's text fits.
-SIZE EstimateFieldSize(CPaintManagerUI* manager, int font, LONG fixed_width);
+// and the height of its font's text plus a small margin, so the native window's text fits; both at
+// the field's scale.
+SIZE EstimateFieldSize(const CControlUI& field, int font);
 
 // For the destructor of a control hosting a native window: the control's pointer is cleared first,
 // then the window forgets the control and is destroyed.

@@ -237,8 +237,6 @@ void CSkinBuilder::ApplyWindowAttributes(CXmlMarkupNode& root, CPaintManagerUI* 
     auto is_exactly = [name](const wchar_t* attribute) { return wcscmp(name, attribute) == 0; };
 
     if (is(L"size")) {
-      // A window larger than all screens together shows nothing more, while every paint of it
-      // fills the whole area (gigabytes for a size near the integer range).
       // Held before scaling as written for 96 DPI; the manager holds the scaled size within the
       // screens.
       const SIZE size =
