@@ -41,10 +41,10 @@ TMenuChainDirection ChainDirection(const std::vector<RECT>& windows, size_t pare
 }
 
 RECT PlaceSubMenu(int owner_top, SIZE size, const RECT& parent_window, TMenuChainDirection chain,
-                  const RECT& work_area) {
+                  const RECT& work_area, int spare) {
   const int cx = size.cx;
   const int cy = size.cy;
-  RECT rect{parent_window.right, owner_top, parent_window.right + cx + 2, owner_top + cy};
+  RECT rect{parent_window.right, owner_top, parent_window.right + cx + spare, owner_top + cy};
   if (chain.opens_up) {
     rect.bottom = parent_window.top;
     rect.top = rect.bottom - cy;
@@ -103,9 +103,9 @@ RECT WorkAreaHolding(const RECT& rect, const std::vector<TMonitorArea>& monitors
 }
 
 RECT PlaceSubMenu(const RECT& owner_item, SIZE size, const RECT& parent_window,
-                  TMenuChainDirection chain, const std::vector<TMonitorArea>& monitors) {
+                  TMenuChainDirection chain, const std::vector<TMonitorArea>& monitors, int spare) {
   return PlaceSubMenu(owner_item.top, size, parent_window, chain,
-                      WorkAreaHolding(owner_item, monitors));
+                      WorkAreaHolding(owner_item, monitors), spare);
 }
 
 }  // namespace Vellum

@@ -20,6 +20,9 @@ BOOL CALLBACK CollectMonitor(HMONITOR monitor, HDC /*dc*/, LPRECT /*rect*/, LPAR
   return TRUE;
 }
 
+// A sub-menu that opens to the right is this much wider than its items, at its window's scale.
+constexpr int kSubMenuSpareWidth = 2;
+
 std::vector<TMonitorArea> Monitors() {
   std::vector<TMonitorArea> monitors;
   ::EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&monitors));
@@ -348,7 +351,8 @@ void CMenuWnd::ResizeSubMenu() {
   }
   const TMenuChainDirection direction =
       chain.empty() ? TMenuChainDirection{} : ChainDirection(chain, parent_index);
-  const RECT rect = PlaceSubMenu(owner_rect, size, parent_rect, direction, monitors);
+  const RECT rect = PlaceSubMenu(owner_rect, size, parent_rect, direction, monitors,
+                                 manager_.GetDpiScaler()->Scale(kSubMenuSpareWidth));
   const RECT inset = layout_->GetInset();
   ::MoveWindow(hwnd_, rect.left, rect.top, rect.right - rect.left,
                rect.bottom - rect.top + inset.top + inset.bottom, FALSE);

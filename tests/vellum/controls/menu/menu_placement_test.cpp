@@ -67,7 +67,7 @@ TEST(MenuPlacement, SubMenuOpensBesideItsParentAndTurnsAtTheWorkAreaEdges) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const RECT placed = PlaceSubMenu(c.owner_top, size, c.parent, c.chain, work);
+    const RECT placed = PlaceSubMenu(c.owner_top, size, c.parent, c.chain, work, 2);
     EXPECT_TRUE(Same(placed, c.expected))
         << placed.left << "," << placed.top << "," << placed.right << "," << placed.bottom;
   }
@@ -104,7 +104,7 @@ TEST(MenuPlacement, SubMenuKeepsInsideTheWorkAreaOfTheMonitorHoldingItsItem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const RECT placed = PlaceSubMenu(c.item, size, c.parent, TMenuChainDirection{}, c.monitors);
+    const RECT placed = PlaceSubMenu(c.item, size, c.parent, TMenuChainDirection{}, c.monitors, 2);
     EXPECT_TRUE(Same(placed, c.expected))
         << placed.left << "," << placed.top << "," << placed.right << "," << placed.bottom;
   }

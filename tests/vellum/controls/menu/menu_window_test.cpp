@@ -16,6 +16,7 @@
 #include "vellum/controls/menu/menu.h"
 #include "vellum/controls/menu/menu_observer.h"
 #include "vellum/controls/menu/menu_wnd.h"
+#include "vellum/core/base/dpi_scaler.h"
 #include "vellum/core/base/ui_delegate.h"
 #include "vellum/core/base/ui_events.h"
 #include "vellum/core/manager/paint_manager.h"
@@ -223,6 +224,47 @@ TEST_F(MenuWindowTest, MenusAreNoLargerThanTheScreens) {
   ASSERT_TRUE(WaitUntil([&] { return SubMenuWindow(wide) != nullptr; }, 2000));
   const RECT sub = ScreenRect(SubMenuWindow(wide));
   EXPECT_LE(sub.right - sub.left, screens + 2);
+}
+
+// Menus take their application window's scale whole: at 192 DPI a root menu and its sub-menu are
+// twice as wide and as tall as at 96, the room a sub-menu keeps beside its items included.
+TEST_F(MenuWindowTest, MenusAtTwiceTheDpiAreTwiceAsLarge) {
+  constexpr wchar_t kFixedMenuXml[] =
+      L"<Window><Menu name=\"root\" bkcolor=\"#FFFFFFFF\">"
+      L"<MenuElement name=\"owner\" width=\"120\" height=\"24\" expland=\"true\">"
+      L"<MenuElement width=\"100\" height=\"20\"/><MenuElement width=\"80\" height=\"20\"/>"
+      L"</MenuElement></Menu></Window>";
+  SIZE root_at_96{};
+  SIZE sub_at_96{};
+  for (int dpi : {96, 192}) {
+    SCOPED_TRACE(dpi);
+    if (hosted_) host_.manager().SetDPI(dpi);
+    HWND menu = OpenRoot(POINT{100, 100}, MENU_ALIGN_LEFT | MENU_ALIGN_TOP, kFixedMenuXml);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(host_.manager().GetDpiScaler()->GetDPI(), dpi);
+    ::SetCursorPos(5, 600);
+    PumpFor(50);
+    root_->GetMenuRoot()->SelectItem(0, true);
+    PressKey(VK_RIGHT);
+    CMenuElementUI* owner = Find(L"owner");
+    ASSERT_TRUE(WaitUntil([&] { return SubMenuWindow(owner) != nullptr; }, 2000));
+    const RECT root = ScreenRect(menu);
+    const RECT sub = ScreenRect(SubMenuWindow(owner));
+    const SIZE root_size{root.right - root.left, root.bottom - root.top};
+    const SIZE sub_size{sub.right - sub.left, sub.bottom - sub.top};
+    EXPECT_EQ(sub.left, root.right) << "the sub-menu opens to the right";
+    if (dpi == 96) {
+      root_at_96 = root_size;
+      sub_at_96 = sub_size;
+    } else {
+      EXPECT_EQ(root_size.cx, 2 * root_at_96.cx);
+      EXPECT_EQ(root_size.cy, 2 * root_at_96.cy);
+      EXPECT_EQ(sub_size.cx, 2 * sub_at_96.cx);
+      EXPECT_EQ(sub_size.cy, 2 * sub_at_96.cy);
+    }
+    GetMenuObserver().Broadcast(MENU_CLOSE_ALL, nullptr);
+    ASSERT_TRUE(WaitUntil([] { return GetMenuObserver().GetReceivers().empty(); }, 2000));
+  }
 }
 
 TEST_F(MenuWindowTest, KeysMoveOpenAndCloseOneLevelAtATime) {
