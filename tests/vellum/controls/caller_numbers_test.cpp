@@ -274,7 +274,8 @@ const Caller kCallers[] = {
     {"shadow image corners", L"Label", 4,
      SET(m.GetShadow()->SetImage(L"cn_grid.png"); m.GetShadow()->SetSize(8);
          m.GetShadow()->SetShadowCorner(R(e))),
-     nullptr, nullptr},
+     GET(Of(m.GetShadow()->GetShadowCorner())),
+     HELD(e.low < 0 || e.high < 0 ? Numbers{0, 0, 0, 0} : Of(Bounded(R(e), kMaxWindowExtent)))},
 };
 
 #undef SET

@@ -65,6 +65,7 @@ class CShadowUI {
   int GetSize() const { return size_; }
   int GetSharpness() const { return sharpness_; }
   BYTE GetDarkness() const { return darkness_; }
+  RECT GetShadowCorner() const { return corner_; }
 
  private:
   static LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
