@@ -29,6 +29,7 @@
 #include "vellum/controls/rich_edit/rich_edit.h"
 #include "vellum/controls/rolling_text/roll_text.h"
 #include "vellum/controls/tree/tree_view.h"
+#include "vellum/core/base/dpi_scaler.h"
 #include "vellum/core/base/ui_bounds.h"
 #include "vellum/core/base_controls/label.h"
 #include "vellum/core/base_controls/option.h"
@@ -85,6 +86,8 @@ int Side(int v) { return Bounded(v, 0, kMaxWindowExtent); }
 int Screens(int v, int metric) { return Bounded(v, 0, GetSystemMetrics(metric)); }
 
 constexpr int kFontId = 7;
+
+void Drive(CPaintManagerUI& manager, HWND hwnd);
 
 // One public setter. The probe is the element named "probe" of the window (the element may carry
 // attributes of its own after its name); rows of the window's own numbers use the manager.
@@ -249,6 +252,9 @@ const Caller kCallers[] = {
      HELD({Side(e.low), Side(e.high)})},
     {"window maximum size", L"Label", 2, SET(m.SetMaxInfo(e.low, e.high)), GET(Of(m.GetMaxInfo())),
      HELD({Side(e.low), Side(e.high)})},
+    // Driven at the DPI given as well, before the two that every row is driven at.
+    {"window DPI", L"Label", 1, SET(m.SetDPI(N(e)); Drive(m, m.GetPaintWindow())),
+     GET({m.GetDpiScaler()->GetDPI()}), HELD({Bounded(N(e), kMinDpi, kMaxDpi)})},
     {"window hover time", L"Label tooltip=\"a tip\"", 1, SET(m.SetHoverTime(N(e))), nullptr,
      nullptr},
     {"window text rendering hint", L"Label", 1,

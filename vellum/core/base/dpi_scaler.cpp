@@ -91,7 +91,7 @@ int GetDpiOfPoint(int x, int y) {
 
 int GetMainMonitorDpi() { return GetDpiOfPoint(1, 1); }
 
-void CDpiScaler::SetScale(int dpi) { scale_ = MulDiv(dpi, 100, 96); }
+void CDpiScaler::SetScale(int dpi) { scale_ = MulDiv(Bounded(dpi, kMinDpi, kMaxDpi), 100, 96); }
 
 int CDpiScaler::GetDPI() const { return MulDiv(scale_, 96, 100); }
 

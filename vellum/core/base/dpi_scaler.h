@@ -32,12 +32,18 @@ int GetDpiOfPoint(int x, int y);
 // The DPI of the primary monitor.
 int GetMainMonitorDpi();
 
+// The DPIs a scaler takes: from a quarter of 96 up to the 500 % that Windows offers at most. A DPI
+// of none or less would turn every size into nothing or its opposite, and one past a few hundred
+// would scale the largest sizes a skin may give beyond the integers.
+constexpr int kMinDpi = 24;
+constexpr int kMaxDpi = 480;
+
 // Converts skin values written for 96 DPI to the scale in use.
 class CDpiScaler {
  public:
   CDpiScaler() = default;
 
-  // Sets the scale percent from a DPI (96 -> 100).
+  // Sets the scale percent from a DPI (96 -> 100), held within [kMinDpi, kMaxDpi].
   void SetScale(int dpi);
   int GetScale() const { return scale_; }
   int GetDPI() const;
