@@ -29,6 +29,7 @@
 #include "vellum/core/base/ui_events.h"
 #include "vellum/core/base_controls/option.h"
 #include "vellum/core/manager/control.h"
+#include "vellum/core/layout/box_layout.h"
 #include "vellum/core/layout/container.h"
 #include "vellum/core/manager/paint_manager.h"
 #include "vellum/core/render/render_engine.h"
@@ -259,6 +260,14 @@ int WINAPI RecordDrawnText(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT f
   return ::DrawTextW(dc, text, length, rect, format);
 }
 
+// The page numbers of the "scroll" notifications a window sends.
+struct ScrollLog : INotifyUI {
+  void Notify(TUINotification& msg) override {
+    if (msg.type == L"scroll") pages.push_back(msg.wParam);
+  }
+  std::vector<WPARAM> pages;
+};
+
 RECT Inside(RECT rect, int dpi, RECT padding) {
   return RECT{rect.left + MulDiv(padding.left, dpi, 96), rect.top + MulDiv(padding.top, dpi, 96),
               rect.right - MulDiv(padding.right, dpi, 96),
@@ -269,8 +278,8 @@ TEST(DpiScaling, PartsInsideControlsAreScaledWithTheirControl) {
   CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
   ::SetCursorPos(1270, 1010);
   constexpr int kDpi = 192;
-  Window w(L"<Window><VerticalLayout><HorizontalLayout height=\"24\">"
-           L"<HotKey name=\"hotkey\" width=\"80\" height=\"24\"/>"
+  Window w(L"<Window mininfo=\"100,80\" maxinfo=\"1000,900\"><VerticalLayout>"
+           L"<HorizontalLayout height=\"24\"><HotKey name=\"hotkey\" width=\"80\" height=\"24\"/>"
            L"<Combo name=\"combo\" width=\"80\" textpadding=\"6,2,6,2\">"
            L"<ListLabelElement text=\"C\"/></Combo></HorizontalLayout>"
            L"<ListEx height=\"80\" itemtextpadding=\"5,3,7,2\"><ListHeader height=\"20\">"
@@ -297,10 +306,13 @@ TEST(DpiScaling, PartsInsideControlsAreScaledWithTheirControl) {
            L"<Edit name=\"field\" width=\"90\"/></VerticalLayout>"
            L"<HorizontalLayout name=\"wide\" width=\"100\" hscrollbar=\"true\">"
            L"<Control width=\"400\"/></HorizontalLayout></HorizontalLayout>"
+           L"<HorizontalLayout height=\"30\"><HorizontalLayout name=\"hsep\" width=\"100\" "
+           L"sepwidth=\"6\"/><VerticalLayout name=\"vsep\" width=\"60\" height=\"20\" "
+           L"sepheight=\"6\"/></HorizontalLayout>"
            L"</VerticalLayout></Window>");
   const testing_support::SolidPng thumb(L"dpi_thumb.png", 8, 8,
                                         testing_support::Rgba{0x10, 0x20, 0x30, 0xFF});
-  ASSERT_TRUE(w.ShowAt(L"inner parts", 300, 480, kDpi));
+  ASSERT_TRUE(w.ShowAt(L"inner parts", 300, 520, kDpi));
   CPaintManagerUI& manager = w.window.GetPaintManager();
   auto* combo = dynamic_cast<CComboUI*>(manager.FindControl(L"combo"));
   ASSERT_NE(combo, nullptr);
@@ -412,6 +424,15 @@ TEST(DpiScaling, PartsInsideControlsAreScaledWithTheirControl) {
   ASSERT_NE(wide, nullptr);
   wide->LineRight();
   EXPECT_EQ(wide->GetScrollPos().cx, MulDiv(8, kDpi, 96));
+  // The page number a layout's "scroll" tells counts lines of its bar's line size at the scale:
+  // 40 pixels down at 96 DPI are the sixth line of 8 at every DPI.
+  {
+    ScrollLog log;
+    manager.AddNotifier(&log);
+    pages->SetScrollPos(SIZE{0, MulDiv(40, kDpi, 96)});
+    manager.RemoveNotifier(&log);
+    EXPECT_EQ(log.pages, std::vector<WPARAM>{(40 + 8) / 8});
+  }
 
   // The palette's field and bar: the thumb of the middle lightness half-way down the field, and
   // a press just above the bottom edge lands in the bar.
@@ -462,6 +483,46 @@ TEST(DpiScaling, PartsInsideControlsAreScaledWithTheirControl) {
       column->Event(event);
     }
     EXPECT_EQ(column->GetFixedWidth(), grab_at.width_after);
+  }
+
+  // A layout's separator strip, 6 along its axis, is that wide at the scale: a press just inside
+  // it drags the layout's edge, one a pixel further in does not.
+  for (const auto& [name, vertical] : {std::make_pair(L"hsep", false), std::make_pair(L"vsep", true)}) {
+    SCOPED_TRACE(Narrow(name));
+    auto* box = dynamic_cast<CBoxLayoutUI*>(manager.FindControl(name));
+    ASSERT_NE(box, nullptr);
+    const RECT strip = box->GetThumbRect(false);
+    const int sep = MulDiv(6, kDpi, 96);
+    EXPECT_EQ(vertical ? strip.bottom - strip.top : strip.right - strip.left, sep);
+    const int size = vertical ? box->GetFixedHeight() : box->GetFixedWidth();
+    for (const auto& [in, size_after] : {std::make_pair(sep + 1, size), std::make_pair(sep, size + 20)}) {
+      SCOPED_TRACE(in);
+      const RECT pos = box->GetPos();
+      const POINT at = vertical ? POINT{(pos.left + pos.right) / 2, pos.bottom - in}
+                                : POINT{pos.right - in, (pos.top + pos.bottom) / 2};
+      for (const auto& [type, moved] : {std::make_pair(UIEVENT_BUTTONDOWN, 0),
+                                        std::make_pair(UIEVENT_MOUSEMOVE, 20),
+                                        std::make_pair(UIEVENT_BUTTONUP, 20)}) {
+        TUIEvent event;
+        event.type = type;
+        event.sender = box;
+        event.mouse_point = vertical ? POINT{at.x, at.y + moved} : POINT{at.x + moved, at.y};
+        box->Event(event);
+      }
+      EXPECT_EQ(vertical ? box->GetFixedHeight() : box->GetFixedWidth(), size_after);
+    }
+  }
+
+  // The window's tracking sizes, as its manager answers for them, are the skin's at the scale.
+  {
+    MINMAXINFO info{};
+    LRESULT result = 0;
+    manager.MessageHandler(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info), result);
+    EXPECT_EQ(info.ptMinTrackSize.x, MulDiv(100, kDpi, 96));
+    EXPECT_EQ(info.ptMinTrackSize.y, MulDiv(80, kDpi, 96));
+    EXPECT_EQ(info.ptMaxTrackSize.x, MulDiv(1000, kDpi, 96));
+    EXPECT_EQ(info.ptMaxTrackSize.y, MulDiv(900, kDpi, 96));
+    EXPECT_EQ(info.ptMaxSize.x, MulDiv(1000, kDpi, 96));
   }
 
   // The drop-down lays out the borrowed rows at its combo's scale, in a box of the scaled size:

@@ -34,8 +34,9 @@ void CBoxLayoutUI::DragSeparator(POINT pt) {
   const LONG old_size = new_pos_.*far_edge - new_pos_.*near_edge;
   const int min_size = vertical_ ? GetMinHeight() : GetMinWidth();
   const int max_size = vertical_ ? GetMaxHeight() : GetMaxWidth();
-  if (sep_size_ > 0) {
-    if ((delta > 0 && coord < new_pos_.*far_edge - sep_size_) ||
+  const int sep_size = ScaledSepSize();
+  if (sep_size > 0) {
+    if ((delta > 0 && coord < new_pos_.*far_edge - sep_size) ||
         (delta < 0 && coord > new_pos_.*far_edge)) {
       return;
     }
@@ -50,7 +51,7 @@ void CBoxLayoutUI::DragSeparator(POINT pt) {
     }
   } else {
     if ((delta > 0 && coord < new_pos_.*near_edge) ||
-        (delta < 0 && coord > new_pos_.*near_edge - sep_size_)) {
+        (delta < 0 && coord > new_pos_.*near_edge - sep_size)) {
       return;
     }
     rc.*near_edge += delta;

@@ -31,7 +31,10 @@ class CBoxLayoutUI : public CContainerUI {
   // vertical: the separator drags the height (top/bottom edges), otherwise the width.
   explicit CBoxLayoutUI(bool vertical);
 
-  // Device pixels, signed as described above.
+  // The separator's size in device pixels at the window's scale.
+  int ScaledSepSize() const { return ScaleValue(sep_size_); }
+
+  // As written for 96 DPI, signed as described above.
   int sep_size_ = 0;
   UINT button_state_ = 0;
   POINT last_mouse_{0, 0};

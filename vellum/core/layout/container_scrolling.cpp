@@ -162,8 +162,10 @@ void CContainerUI::SetScrollPos(SIZE pos, bool notify) {
 
   if (notify && vertical_scroll_bar_ && manager_) {
     // The "linesize" attribute accepts 0 and negative values; the page number counts in steps
-    // of at least one pixel so that it never divides by zero.
-    int line = vertical_scroll_bar_->GetLineSize();
+    // of at least one pixel so that it never divides by zero. The position is in device pixels,
+    // so the line is taken at the window's scale: the same content gives the same number at
+    // every DPI.
+    int line = ScaleValue(vertical_scroll_bar_->GetLineSize());
     if (line <= 0) line = 1;
     const int64_t page = (vertical_scroll_bar_->GetScrollPos() + line) / line;
     manager_->SendNotify(this, L"scroll", static_cast<WPARAM>(page), 0);

@@ -166,12 +166,13 @@ int CHorizontalLayoutUI::GetSepWidth() const { return sep_size_; }
 RECT CHorizontalLayoutUI::GetThumbRect(bool use_new) const {
   const RECT& rc = ((button_state_ & UISTATE_CAPTURED) != 0 && use_new) ? new_pos_ : item_rect_;
   RECT strip = rc;
-  if (sep_size_ >= 0) {
-    strip.left = rc.right - sep_size_;
+  const int sep_size = ScaledSepSize();
+  if (sep_size >= 0) {
+    strip.left = rc.right - sep_size;
     strip.right = rc.right;
   } else {
     strip.left = rc.left;
-    strip.right = rc.left - sep_size_;
+    strip.right = rc.left - sep_size;
   }
   return strip;
 }

@@ -167,12 +167,13 @@ int CVerticalLayoutUI::GetSepHeight() const { return sep_size_; }
 RECT CVerticalLayoutUI::GetThumbRect(bool use_new) const {
   const RECT& rc = ((button_state_ & UISTATE_CAPTURED) != 0 && use_new) ? new_pos_ : item_rect_;
   RECT strip = rc;
-  if (sep_size_ >= 0) {
+  const int sep_size = ScaledSepSize();
+  if (sep_size >= 0) {
     strip.bottom = rc.bottom;
-    strip.top = std::max<LONG>(rc.bottom - sep_size_, rc.top);
+    strip.top = std::max<LONG>(rc.bottom - sep_size, rc.top);
   } else {
     strip.top = rc.top;
-    strip.bottom = std::min<LONG>(rc.top - sep_size_, rc.bottom);
+    strip.bottom = std::min<LONG>(rc.top - sep_size, rc.bottom);
   }
   return strip;
 }

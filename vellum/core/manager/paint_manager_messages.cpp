@@ -127,10 +127,13 @@ bool CPaintManagerUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam,
     case WM_GETMINMAXINFO: {
       auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
       if (info == nullptr) return false;
-      if (min_info_.cx > 0) info->ptMinTrackSize.x = min_info_.cx;
-      if (min_info_.cy > 0) info->ptMinTrackSize.y = min_info_.cy;
-      if (max_info_.cx > 0) info->ptMaxTrackSize.x = info->ptMaxSize.x = max_info_.cx;
-      if (max_info_.cy > 0) info->ptMaxTrackSize.y = info->ptMaxSize.y = max_info_.cy;
+      // The sizes are the skin's, at the window's scale, as every other size of the window.
+      const SIZE min_info = GetMinInfo();
+      const SIZE max_info = GetMaxInfo();
+      if (min_info.cx > 0) info->ptMinTrackSize.x = min_info.cx;
+      if (min_info.cy > 0) info->ptMinTrackSize.y = min_info.cy;
+      if (max_info.cx > 0) info->ptMaxTrackSize.x = info->ptMaxSize.x = max_info.cx;
+      if (max_info.cy > 0) info->ptMaxTrackSize.y = info->ptMaxSize.y = max_info.cy;
       return false;
     }
     case WM_NOTIFY: {

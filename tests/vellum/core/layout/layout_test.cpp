@@ -451,9 +451,9 @@ TEST(LayoutSeparator, TheDraggedPixelSizeHoldsAt150Percent) {
   manager.SetDPI(144);
   CVerticalLayoutUI layout;
   layout.SetManager(&manager, nullptr, false);
-  layout.SetAttribute(L"sepheight", L"4");  // device pixels, not scaled
+  layout.SetAttribute(L"sepheight", L"4");  // 6
   layout.SetPos(RECT{0, 0, 100, 150}, false);
-  EXPECT_PRED2(SameRect, layout.GetThumbRect(false), (RECT{0, 146, 100, 150}));
+  EXPECT_PRED2(SameRect, layout.GetThumbRect(false), (RECT{0, 144, 100, 150}));
   TUIEvent event;
   event.type = Vellum::UIEVENT_BUTTONDOWN;
   event.mouse_point = POINT{50, 148};

@@ -216,24 +216,25 @@ TEST_F(PaintManagerResources, ScaledWindowAttributes) {
   EXPECT_EQ(m.GetMinInfo().cy, 160);
   EXPECT_EQ(m.GetMaxInfo().cy, 1000);
 
-  // WM_GETMINMAXINFO takes the sizes as written, and only where they are set.
+  // WM_GETMINMAXINFO takes the sizes at the scale, and only where they are set.
   MINMAXINFO info{};
   info.ptMaxTrackSize = {7, 7};
   info.ptMaxSize = {7, 7};
   LRESULT result = 0;
   EXPECT_FALSE(m.MessageHandler(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info), result));
-  EXPECT_EQ(info.ptMinTrackSize.x, 100);
-  EXPECT_EQ(info.ptMinTrackSize.y, 80);
+  EXPECT_EQ(info.ptMinTrackSize.x, 200);
+  EXPECT_EQ(info.ptMinTrackSize.y, 160);
   EXPECT_EQ(info.ptMaxTrackSize.x, 7);
-  EXPECT_EQ(info.ptMaxTrackSize.y, 500);
-  EXPECT_EQ(info.ptMaxSize.y, 500);
+  EXPECT_EQ(info.ptMaxTrackSize.y, 1000);
+  EXPECT_EQ(info.ptMaxSize.y, 1000);
 
-  m.SetInitSize(120, 90);
-  EXPECT_EQ(m.GetInitSize().cx, 120);
+  // Above the minimum tracking size, which the window keeps to.
+  m.SetInitSize(240, 180);
+  EXPECT_EQ(m.GetInitSize().cx, 240);
   RECT rect{};
   ::GetWindowRect(window.hwnd(), &rect);
-  EXPECT_EQ(rect.right - rect.left, 120) << "without a root the window takes the size";
-  EXPECT_EQ(rect.bottom - rect.top, 90);
+  EXPECT_EQ(rect.right - rect.left, 240) << "without a root the window takes the size";
+  EXPECT_EQ(rect.bottom - rect.top, 180);
 }
 
 TEST_F(PaintManagerResources, SetDpiResizesTheWindowAndPostsOneNotice) {
