@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "vellum/core/base/dpi_scaler.h"
 #include "vellum/core/base/ui_bounds.h"
 #include "vellum/core/image/image_draw_info.h"
 #include "vellum/core/manager/paint_manager.h"
@@ -260,13 +261,26 @@ void CShadowUI::HideShadowWindow(bool clear_parent_visible) {
   if (clear_parent_visible) status_ &= static_cast<BYTE>(~kStatusParentVisible);
 }
 
+// The skin gives the shadow's numbers for 96 DPI and the setters keep them so; they become device
+// pixels only here, at the scale of the window they shade, so that a change of DPI scales them
+// afresh from what the skin wrote. They are held in int: 35 at five times the scale outgrows the
+// signed byte that stores them.
+int CShadowUI::ToDevice(int value) {
+  return manager_ != nullptr ? manager_->GetDpiScaler()->Scale(value) : value;
+}
+
+POINT CShadowUI::ShadowOrigin(const RECT& parent_rect) {
+  const int size = ToDevice(size_);
+  return POINT{parent_rect.left + (image_mode_ ? 0 : ToDevice(x_offset_)) - size,
+               parent_rect.top + (image_mode_ ? 0 : ToDevice(y_offset_)) - size};
+}
+
 void CShadowUI::MoveShadow(HWND parent) {
   if (window_ == nullptr) return;
   RECT parent_rect;
   if (!GetWindowRect(parent, &parent_rect)) return;
-  const int x = parent_rect.left + (image_mode_ ? 0 : x_offset_) - size_;
-  const int y = parent_rect.top + (image_mode_ ? 0 : y_offset_) - size_;
-  SetWindowPos(window_, nullptr, x, y, 0, 0,
+  const POINT origin = ShadowOrigin(parent_rect);
+  SetWindowPos(window_, nullptr, origin.x, origin.y, 0, 0,
                SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOREDRAW);
 }
 
@@ -276,10 +290,11 @@ void CShadowUI::Update(HWND parent) {
   if (!GetWindowRect(parent, &parent_rect)) return;
   if (image_mode_ ? image_.IsEmpty() : size_ == 0) return;
 
+  const int size = ToDevice(size_);
   const int parent_width = parent_rect.right - parent_rect.left;
   const int parent_height = parent_rect.bottom - parent_rect.top;
-  const int width = parent_width + 2 * size_;
-  const int height = parent_height + 2 * size_;
+  const int width = parent_width + 2 * size;
+  const int height = parent_height + 2 * size;
   if (width <= 0 || height <= 0) return;
 
   // Without its bitmap or DC the shadow has nothing to show: it stops here.
@@ -303,10 +318,8 @@ void CShadowUI::Update(HWND parent) {
   }
 
   if (painted) {
-    const int x = parent_rect.left + (image_mode_ ? 0 : x_offset_) - size_;
-    const int y = parent_rect.top + (image_mode_ ? 0 : y_offset_) - size_;
-    MoveWindow(window_, x, y, width, height, FALSE);
-    POINT destination{x, y};
+    POINT destination = ShadowOrigin(parent_rect);
+    MoveWindow(window_, destination.x, destination.y, width, height, FALSE);
     POINT source{0, 0};
     SIZE extent{width, height};
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
@@ -331,18 +344,22 @@ bool CShadowUI::PaintImage(HDC dc, int width, int height) {
     source = RECT{0, 0, image->width, image->height};
   }
   const RECT whole{0, 0, width, height};
-  CRenderUI::DrawImage(dc, image->bitmap, whole, whole, source, corner_, true);
+  // The corners are cut from the image at the window's scale, as the image's own source is.
+  const RECT corner = manager_->GetDpiScaler()->Scale(corner_);
+  CRenderUI::DrawImage(dc, image->bitmap, whole, whole, source, corner, true);
   return true;
 }
 
 void CShadowUI::PaintColor(HWND parent, DWORD* pixels, int width, int height) {
   RECT parent_rect;
   GetWindowRect(parent, &parent_rect);
+  const int size = ToDevice(size_);
+  const int sharpness = ToDevice(sharpness_);
   std::vector<ShadowSpan> spans =
       ShapeSpans(parent, parent_rect.right - parent_rect.left,
-                 parent_rect.bottom - parent_rect.top, size_);
-  if (sharpness_ > size_) ShrinkShadowSpans(&spans, sharpness_ - size_);
-  const ShadowKernel kernel = MakeShadowKernel(size_, sharpness_, darkness_, color_);
+                 parent_rect.bottom - parent_rect.top, size);
+  if (sharpness > size) ShrinkShadowSpans(&spans, sharpness - size);
+  const ShadowKernel kernel = MakeShadowKernel(size, sharpness, darkness_, color_);
   PaintShadow(pixels, width, height, spans, kernel);
 }
 

@@ -75,6 +75,9 @@ class CShadowUI {
   void PaintColor(HWND parent, DWORD* pixels, int width, int height);
   void Redraw();  // after a setter: an immediate update of a visible shadow
   void MoveShadow(HWND parent);
+  int ToDevice(int value);
+  // Where the shadow window's top-left goes for the parent's window rectangle.
+  POINT ShadowOrigin(const RECT& parent_rect);
   void ShowShadowWindow(HWND parent, bool update);
   void HideShadowWindow(bool clear_parent_visible);
 
