@@ -308,6 +308,194 @@ TEST_F(ShadowWindowTest, ImageModeCoversTheParentPlusItsSize) {
   DeleteFileW(path.c_str());
 }
 
+// ---- At the window's scale -----------------------------------------------------------------------
+
+// The skin's shadow numbers are written for 96 DPI; on the screen each comes out at the window's
+// scale, once.
+const int kDpis[] = {96, 144, 192};
+
+// A PNG in the temporary folder for the length of a test.
+class TempPng {
+ public:
+  TempPng(const std::wstring& name, int side, const std::vector<testing_support::Rgba>& pixels) {
+    wchar_t folder[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    path_ = std::wstring(folder) + name;
+    const std::string png = testing_support::EncodePng(side, side, pixels);
+    FILE* file = _wfopen(path_.c_str(), L"wb");
+    if (file == nullptr) return;
+    fwrite(png.data(), 1, png.size(), file);
+    fclose(file);
+  }
+  ~TempPng() { DeleteFileW(path_.c_str()); }
+  TempPng(const TempPng&) = delete;
+  TempPng& operator=(const TempPng&) = delete;
+  const std::wstring& path() const { return path_; }
+
+ private:
+  std::wstring path_;
+};
+
+// How far the shadow reaches past each side of its parent.
+RECT Band(HWND parent, HWND shadow) {
+  RECT parent_rect{};
+  RECT shadow_rect{};
+  GetWindowRect(parent, &parent_rect);
+  GetWindowRect(shadow, &shadow_rect);
+  return RECT{parent_rect.left - shadow_rect.left, parent_rect.top - shadow_rect.top,
+              shadow_rect.right - parent_rect.right, shadow_rect.bottom - parent_rect.bottom};
+}
+
+// A pixel of the shadow window as the screen shows it, x and y from its top-left. Outside the
+// parent nothing covers the shadow, and the desktop behind it is black.
+COLORREF ShadowPixel(HWND shadow, int x, int y) {
+  RECT rect{};
+  GetWindowRect(shadow, &rect);
+  HDC screen = GetDC(nullptr);
+  const COLORREF pixel = GetPixel(screen, rect.left + x, rect.top + y);
+  ReleaseDC(nullptr, screen);
+  return pixel;
+}
+
+TEST_F(ShadowWindowTest, TheBandAroundTheParentScalesWithTheWindowDpi) {
+  TempPng image(L"vellum_shadow_band.png", 12,
+                std::vector<testing_support::Rgba>(12 * 12, testing_support::Rgba{0, 0, 0, 128}));
+  ShowWindow(parent_, SW_SHOWNOACTIVATE);
+  const struct {
+    const char* mode;
+    bool image;
+    RECT band;  // left, top, right, bottom at 96 DPI
+  } modes[] = {
+      // Size 6 moved by (2, -4).
+      {"colour", false, RECT{4, 10, 8, 2}},
+      // Size 6; the offset belongs to colour mode only.
+      {"image", true, RECT{6, 6, 6, 6}},
+  };
+  for (const auto& mode : modes) {
+    for (const int dpi : kDpis) {
+      SCOPED_TRACE(testing::Message() << mode.mode << " at " << dpi << " DPI");
+      manager_.SetDPI(dpi);
+      CShadowUI shadow;
+      shadow.ShowShadow(true);
+      shadow.SetSize(6);
+      shadow.SetPosition(2, -4);
+      if (mode.image) shadow.SetImage((L"file='" + image.path() + L"'").c_str());
+      shadow.Create(&manager_);
+      ASSERT_NE(shadow.GetHWND(), nullptr);
+      const RECT band = Band(parent_, shadow.GetHWND());
+      EXPECT_EQ(band.left, mode.band.left * dpi / 96);
+      EXPECT_EQ(band.top, mode.band.top * dpi / 96);
+      EXPECT_EQ(band.right, mode.band.right * dpi / 96);
+      EXPECT_EQ(band.bottom, mode.band.bottom * dpi / 96);
+
+      // Following the parent keeps the scaled place.
+      RECT parent_rect{};
+      GetWindowRect(parent_, &parent_rect);
+      SetWindowPos(parent_, nullptr, parent_rect.left + 10, parent_rect.top + 6, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      PumpFor(0);
+      const RECT moved = Band(parent_, shadow.GetHWND());
+      EXPECT_EQ(moved.left, band.left);
+      EXPECT_EQ(moved.top, band.top);
+    }
+  }
+  // The stored numbers stay as the skin wrote them.
+  CShadowUI shadow;
+  shadow.SetSize(6);
+  shadow.SetSharpness(4);
+  shadow.SetShadowCorner(RECT{4, 4, 4, 4});
+  shadow.ShowShadow(true);
+  shadow.Create(&manager_);
+  EXPECT_EQ(shadow.GetSize(), 6);
+  EXPECT_EQ(shadow.GetSharpness(), 4);
+  EXPECT_EQ(shadow.GetShadowCorner().right, 4);
+}
+
+// White at full darkness: the window's colour is the shadow's alpha. Size 6 with sharpness 4 fades
+// from the band's outer edge over 4 pixels to full darkness at 96 DPI, over twice that at 192.
+TEST_F(ShadowWindowTest, TheShadowFadesOverItsSharpnessAtTheWindowScale) {
+  ShowWindow(parent_, SW_SHOWNOACTIVATE);
+  for (const int dpi : kDpis) {
+    SCOPED_TRACE(testing::Message() << dpi << " DPI");
+    manager_.SetDPI(dpi);
+    CShadowUI shadow;
+    shadow.ShowShadow(true);
+    shadow.SetSize(6);
+    shadow.SetSharpness(4);
+    shadow.SetDarkness(255);
+    shadow.SetColor(0xFFFFFF);
+    shadow.Create(&manager_);
+    ASSERT_NE(shadow.GetHWND(), nullptr);
+    RECT shadow_rect{};
+    GetWindowRect(shadow.GetHWND(), &shadow_rect);
+    const int middle = (shadow_rect.bottom - shadow_rect.top) / 2;
+    const int fade = 4 * dpi / 96;
+    EXPECT_GT(GetRValue(ShadowPixel(shadow.GetHWND(), 0, middle)), 0) << "the band's outer edge";
+    for (int x = 0; x < fade; ++x) {
+      EXPECT_LT(GetRValue(ShadowPixel(shadow.GetHWND(), x, middle)),
+                GetRValue(ShadowPixel(shadow.GetHWND(), x + 1, middle)))
+          << "rising at " << x;
+    }
+    EXPECT_EQ(GetRValue(ShadowPixel(shadow.GetHWND(), fade, middle)), 255);
+    EXPECT_EQ(GetRValue(ShadowPixel(shadow.GetHWND(), 6 * dpi / 96, middle)), 255)
+        << "the parent's edge";
+  }
+}
+
+// A nine-grid image whose corners are red, edges green and centre blue, 12 pixels with 4-pixel
+// corners at 96 DPI and drawn for each scale at that scale (as a skin ships "name@200.png"). The
+// corner the skin gives for 96 DPI cuts the larger image at its larger corners.
+TEST_F(ShadowWindowTest, TheImageCornerScalesWithTheWindowDpi) {
+  auto nine_grid = [](int side, int corner) {
+    std::vector<testing_support::Rgba> pixels;
+    for (int y = 0; y < side; ++y) {
+      for (int x = 0; x < side; ++x) {
+        const bool edge_x = x < corner || x >= side - corner;
+        const bool edge_y = y < corner || y >= side - corner;
+        pixels.push_back(edge_x && edge_y   ? testing_support::Rgba{255, 0, 0, 255}
+                         : edge_x || edge_y ? testing_support::Rgba{0, 255, 0, 255}
+                                            : testing_support::Rgba{0, 0, 255, 255});
+      }
+    }
+    return pixels;
+  };
+  TempPng plain(L"vellum_shadow_grid.png", 12, nine_grid(12, 4));
+  TempPng at150(L"vellum_shadow_grid@150.png", 18, nine_grid(18, 6));
+  TempPng at200(L"vellum_shadow_grid@200.png", 24, nine_grid(24, 8));
+  ShowWindow(parent_, SW_SHOWNOACTIVATE);
+  for (const int dpi : kDpis) {
+    SCOPED_TRACE(testing::Message() << dpi << " DPI");
+    manager_.SetDPI(dpi);
+    CShadowUI shadow;
+    shadow.ShowShadow(true);
+    shadow.SetSize(10);
+    shadow.SetShadowCorner(RECT{4, 4, 4, 4});
+    shadow.SetImage((L"file='" + plain.path() + L"'").c_str());
+    shadow.Create(&manager_);
+    ASSERT_NE(shadow.GetHWND(), nullptr);
+    RECT shadow_rect{};
+    GetWindowRect(shadow.GetHWND(), &shadow_rect);
+    const int right = shadow_rect.right - shadow_rect.left - 1;
+    const int corner = 4 * dpi / 96;
+    const struct {
+      int x, y;
+      COLORREF colour;
+    } pixels[] = {
+        {0, 0, RGB(255, 0, 0)},
+        {corner - 1, corner - 1, RGB(255, 0, 0)},
+        {corner, corner - 1, RGB(0, 255, 0)},
+        {corner - 1, corner, RGB(0, 255, 0)},
+        {corner, corner, RGB(0, 0, 255)},
+        {right - corner + 1, corner - 1, RGB(255, 0, 0)},
+        {right - corner, corner - 1, RGB(0, 255, 0)},
+    };
+    for (const auto& pixel : pixels) {
+      EXPECT_EQ(ShadowPixel(shadow.GetHWND(), pixel.x, pixel.y), pixel.colour)
+          << "at " << pixel.x << "," << pixel.y;
+    }
+  }
+}
+
 TEST_F(ShadowWindowTest, ANegativeSizeLargerThanTheParentDrawsNothing) {
   SetWindowPos(parent_, nullptr, 0, 0, 40, 30, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   ShowWindow(parent_, SW_SHOWNOACTIVATE);
