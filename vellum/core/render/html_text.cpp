@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "vellum/core/base/dpi_scaler.h"
 #include "vellum/core/base/ui_bounds.h"
 #include "vellum/core/manager/paint_manager.h"
 #include "vellum/core/render/render_engine.h"
@@ -316,8 +317,11 @@ class TaggedText {
 
   // The number of a pen move, line height or paragraph spacing tag, held like a control's extent:
   // the pen and the lines add it up, and stay within the layout's reach however many tags there are.
-  static int TagExtent(const wchar_t* args) {
-    return Bounded(std::wcstol(SkipBlanks(args), nullptr, 10), kMaxControlExtent);
+  // It is written for 96 DPI, as the fonts it sits among are, so it grows with them.
+  int TagExtent(const wchar_t* args) const {
+    const int written = Bounded(std::wcstol(SkipBlanks(args), nullptr, 10), kMaxControlExtent);
+    const CDpiScaler* scaler = manager_ != nullptr ? manager_->GetDpiScaler() : nullptr;
+    return scaler != nullptr ? scaler->Scale(written) : written;
   }
 
   void OpenTag(wchar_t tag, const CUIString& arguments) {

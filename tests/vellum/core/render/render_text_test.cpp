@@ -208,6 +208,45 @@ TEST_F(RenderTextTest, TaggedTextLines) {
   EXPECT_EQ(Measure(dc, &manager_, L"<y 40>text", 0).bottom, 40);
 }
 
+// The numbers of the pen move, line height and paragraph spacing tags are written for 96 DPI like
+// the fonts around them: at twice the DPI they are twice as far. Two links show where they land.
+TEST_F(RenderTextTest, TagDistancesGrowWithTheDpi) {
+  const struct {
+    const wchar_t* text;
+    int (*distance)(const RECT* links);
+    int written;          // the tag's number
+    bool plus_line_font;  // the distance also holds one line of the default font
+  } cases[] = {
+      {L"<a>A</a><x 40><a>B</a>", [](const RECT* l) { return int{l[1].left - l[0].right}; }, 40,
+       false},
+      {L"<y 30><a>A</a><n><a>B</a>", [](const RECT* l) { return int{l[1].top - l[0].top}; }, 30,
+       false},
+      {L"<a>A</a><p 12><a>B</a>", [](const RECT* l) { return int{l[1].bottom - l[1].top}; }, 12,
+       true},
+  };
+  // A DPI change re-creates the process's shared fonts too: the tests after this one draw at 96.
+  struct DpiBack {
+    CPaintManagerUI& manager;
+    ~DpiBack() { manager.SetDPI(96); }
+  } back{manager_};
+  for (const int dpi : {96, 192}) {
+    manager_.SetDPI(dpi);
+    const int line = LineHeight(surface_.dc(), DefaultFont());
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << dpi << " DPI "
+                                      << testing::PrintToString(std::wstring(c.text)));
+      RECT links[2] = {};
+      CUIString texts[2];
+      int count = 2;
+      RECT rect{0, 0, 400, 200};
+      CRenderUI::DrawHtmlText(surface_.dc(), &manager_, rect, c.text, 0xFF000000, links, texts,
+                              count, -1, 0);
+      ASSERT_EQ(count, 2);
+      EXPECT_EQ(c.distance(links), c.written * dpi / 96 + (c.plus_line_font ? line : 0));
+    }
+  }
+}
+
 TEST_F(RenderTextTest, EllipsisEndsTheLineAtTheRightEdge) {
   HDC dc = surface_.dc();
   const int right = Extent(dc, DefaultFont(), L"A long").cx;
