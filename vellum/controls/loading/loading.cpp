@@ -149,13 +149,17 @@ void CLoadingUI::PaintBkImage(HDC dc) {
   RECT area{};
   if (::GetClipBox(dc, &clip) == ERROR || !::IntersectRect(&area, &item_rect_, &clip)) return;
 
+  // The radii and the thickness are written for 96 DPI, as the control's size is.
+  const int thickness = ScaleValue(thickness_);
+  const int inner_radius = ScaleValue(inner_radius_);
+  const int outer_radius = ScaleValue(outer_radius_);
   // Every point of the control lies within half the diagonal of its centre, and the centre within
   // the smaller radius of every spoke: a pen wider than twice their sum covers the whole control
   // with each spoke, which a fill does at a fraction of the cost of a line that wide.
   const double diagonal =
       std::sqrt(static_cast<double>(width) * width + static_cast<double>(height) * height);
-  const int nearer_radius = std::min(std::abs(inner_radius_), std::abs(outer_radius_));
-  const bool spokes_cover_all = thickness_ >= diagonal + 2.0 * nearer_radius + 2.0;
+  const int nearer_radius = std::min(std::abs(inner_radius), std::abs(outer_radius));
+  const bool spokes_cover_all = thickness >= diagonal + 2.0 * nearer_radius + 2.0;
   Gdiplus::Bitmap ring(area.right - area.left, area.bottom - area.top, PixelFormat32bppARGB);
   if (ring.GetLastStatus() != Gdiplus::Ok) return;
   {
@@ -172,11 +176,11 @@ void CLoadingUI::PaintBkImage(HDC dc) {
       const double radians = spoke_angles_[(current_spoke_ + i) % count] * kDegreesToRadians;
       const double cosine = std::cos(radians);
       const double sine = std::sin(radians);
-      const Gdiplus::PointF inner(static_cast<float>(centre_x_ + inner_radius_ * cosine),
-                                  static_cast<float>(centre_y_ + inner_radius_ * sine));
-      const Gdiplus::PointF outer(static_cast<float>(centre_x_ + outer_radius_ * cosine),
-                                  static_cast<float>(centre_y_ + outer_radius_ * sine));
-      Gdiplus::Pen pen(Gdiplus::Color(spoke_colors_[i]), static_cast<Gdiplus::REAL>(thickness_));
+      const Gdiplus::PointF inner(static_cast<float>(centre_x_ + inner_radius * cosine),
+                                  static_cast<float>(centre_y_ + inner_radius * sine));
+      const Gdiplus::PointF outer(static_cast<float>(centre_x_ + outer_radius * cosine),
+                                  static_cast<float>(centre_y_ + outer_radius * sine));
+      Gdiplus::Pen pen(Gdiplus::Color(spoke_colors_[i]), static_cast<Gdiplus::REAL>(thickness));
       pen.SetStartCap(Gdiplus::LineCapRound);
       pen.SetEndCap(Gdiplus::LineCapRound);
       canvas.DrawLine(&pen, inner, outer);

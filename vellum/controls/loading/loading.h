@@ -37,6 +37,7 @@ class CLoadingUI : public CControlUI {
   int GetStyle() const { return style_; }
   int GetTime() const { return time_; }
   int GetSpokeCount() const { return spoke_count_; }
+  // Pen width and radii as written, for 96 DPI; the ring is drawn at the window's DPI.
   int GetThickness() const { return thickness_; }
   int GetOuterRadius() const { return outer_radius_; }
   int GetInnerRadius() const { return inner_radius_; }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "tests/support/ui_input.h"
@@ -15,6 +16,7 @@
 #include "tests/vellum/support/dib_surface.h"
 #include "tests/vellum/support/paint_manager_test_tree.h"
 #include "vellum/controls/loading/loading_spokes.h"
+#include "vellum/core/base/dpi_scaler.h"
 #include "vellum/core/base/ui_events.h"
 #include "vellum/core/manager/paint_manager.h"
 
@@ -237,6 +239,52 @@ TEST(LoadingPaint, SpokesThickerThanTheControlLeaveTheirColoursDrawnOverEachOthe
   }
   // Not the paper: the opaque spoke is among them.
   EXPECT_NE(painted.At(20, 20) & 0xFFFFFF, kPaper & 0xFFFFFF);
+}
+
+// The pen width and the radii are written for 96 DPI like the control's size: at twice the DPI the
+// ring on a control twice the size reaches twice as far out and leaves a middle twice as wide.
+TEST(LoadingPaint, TheRingGrowsWithTheDpi) {
+  for (const int dpi : {96, 192}) {
+    SCOPED_TRACE(testing::Message() << dpi << " DPI");
+    const int side = 80 * dpi / 96;
+    CPaintManagerUI manager;
+    manager.GetDpiScaler()->SetScale(dpi);
+    CLoadingUI spinner;
+    spinner.SetManager(&manager, nullptr, false);
+    for (const auto& [name, value] : {std::pair{L"spoke", L"8"}, {L"thickness", L"4"},
+                                      {L"outradius", L"30"}, {L"innerradius", L"12"},
+                                      {L"time", L"0"}}) {
+      spinner.SetAttribute(name, value);
+    }
+    spinner.SetPos(RECT{0, 0, side, side}, false);
+    spinner.Init();
+    Surface surface(side, side, kPaper);
+    spinner.Paint(surface.dc(), RECT{0, 0, side, side});
+
+    // Spokes point right, down, left and up, each ending in a cap half the pen wide: ink from
+    // centre - (30 + 2) to centre + (30 + 2), nothing nearer the centre than 12 - 2.
+    int left = side, top = side, right = 0, bottom = 0;
+    double nearest = side;
+    for (int y = 0; y < side; ++y) {
+      for (int x = 0; x < side; ++x) {
+        if (surface.At(x, y) == kPaper) continue;
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x + 1);
+        bottom = std::max(bottom, y + 1);
+        nearest = std::min(nearest, std::hypot(x + 0.5 - side / 2.0, y + 0.5 - side / 2.0));
+      }
+    }
+    const double scale = dpi / 96.0;
+    EXPECT_NEAR(left, 8 * scale, 1);
+    EXPECT_NEAR(top, 8 * scale, 1);
+    EXPECT_NEAR(right, 72 * scale, 1);
+    EXPECT_NEAR(bottom, 72 * scale, 1);
+    EXPECT_NEAR(nearest, 10 * scale, 1.5);
+    // Stored as written.
+    EXPECT_EQ(spinner.GetOuterRadius(), 30);
+    EXPECT_EQ(spinner.GetThickness(), 4);
+  }
 }
 
 // A spinner under a container in a message-only window: Init starts the control timer once.
