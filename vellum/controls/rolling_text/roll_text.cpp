@@ -1,5 +1,8 @@
 #include "vellum/controls/rolling_text/roll_text.h"
 
+#include <algorithm>
+
+#include "vellum/core/base/ui_bounds.h"
 #include "vellum/core/base/ui_events.h"
 #include "vellum/core/manager/paint_manager.h"
 #include "vellum/core/markup/control_factory.h"
@@ -173,7 +176,10 @@ void CRollTextUI::PaintText(HDC dc) {
       rect.right = rect.left + text_extent_;
       break;
   }
-  scroll_pos_ += step_;
+  // The step is written for 96 DPI like the text's size, so the text crosses the area in the same
+  // number of ticks at every DPI. A step past any control's extent takes the text out of sight in
+  // one tick all the same, and held there it stays inside the integers when scaled.
+  scroll_pos_ += ScaleValue(std::min(step_, kMaxControlExtent));
   if (scroll_pos_ > span + text_extent_) scroll_pos_ = 0;
 
   // The text moves outside the area on its way in and out: it must not paint over neighbours.

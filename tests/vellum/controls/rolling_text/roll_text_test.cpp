@@ -4,12 +4,14 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "tests/vellum/support/container_test_controls.h"
 #include "tests/vellum/support/deleting_handler.h"
 #include "tests/vellum/support/dib_surface.h"
 #include "tests/vellum/support/paint_manager_test_tree.h"
+#include "vellum/core/base/dpi_scaler.h"
 #include "vellum/core/base/ui_delegate.h"
 #include "vellum/core/base/ui_events.h"
 #include "vellum/core/manager/paint_manager.h"
@@ -181,6 +183,30 @@ TEST(RollText, TheScrollStartsOverAfterTheSpanAndTheText) {
   } while (r.text->GetScrollPos() != 0 && paints < 200);
   EXPECT_LE(last, 100 + extent);
   EXPECT_GT(last + 7, 100 + extent);
+}
+
+// The step is written for 96 DPI: at twice the DPI the text moves twice the pixels per tick.
+TEST(RollText, TheStepGrowsWithTheDpi) {
+  for (const int dpi : {96, 192}) {
+    SCOPED_TRACE(testing::Message() << dpi << " DPI");
+    Rolling r;
+    r.window.manager().GetDpiScaler()->SetScale(dpi);
+    r.text->SetRollStep(10);
+    r.Paint();  // measures
+    r.Paint();  // starts one span to the right, out of sight
+    const Ink first = r.Paint();
+    const Ink second = r.Paint();
+    ASSERT_TRUE(first.any && second.any);
+    const int step = 10 * dpi / 96;
+    EXPECT_EQ(r.text->GetScrollPos(), 3 * step);
+    EXPECT_EQ(first.left - second.left, step);
+    EXPECT_EQ(r.text->GetRollStep(), 10) << "stored as written";
+
+    // A step no area is as long as, set halfway through a pass, ends the pass on the next paint.
+    r.text->SetRollStep(INT_MAX);
+    r.Paint();
+    EXPECT_EQ(r.text->GetScrollPos(), 0);
+  }
 }
 
 TEST(RollText, TimersStepAndEndTheRoll) {
