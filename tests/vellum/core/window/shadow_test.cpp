@@ -346,6 +346,17 @@ RECT Band(HWND parent, HWND shadow) {
               shadow_rect.right - parent_rect.right, shadow_rect.bottom - parent_rect.bottom};
 }
 
+// The screen is shared with the tests that run beside this one: a parent read from the screen
+// stands above every ordinary window, where no menu, drop-down or tip of theirs opens, and its
+// shadow with it.
+void AboveOtherTests(HWND parent) {
+  SetWindowPos(parent, HWND_TOPMOST, 780, 100, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+}
+void ShadowAboveOtherTests(HWND shadow) {
+  SetWindowPos(shadow, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  PumpFor(0);
+}
+
 // A pixel of the shadow window as the screen shows it, x and y from its top-left. Outside the
 // parent nothing covers the shadow, and the desktop behind it is black.
 COLORREF ShadowPixel(HWND shadow, int x, int y) {
@@ -414,6 +425,7 @@ TEST_F(ShadowWindowTest, TheBandAroundTheParentScalesWithTheWindowDpi) {
 // White at full darkness: the window's colour is the shadow's alpha. Size 6 with sharpness 4 fades
 // from the band's outer edge over 4 pixels to full darkness at 96 DPI, over twice that at 192.
 TEST_F(ShadowWindowTest, TheShadowFadesOverItsSharpnessAtTheWindowScale) {
+  AboveOtherTests(parent_);
   ShowWindow(parent_, SW_SHOWNOACTIVATE);
   for (const int dpi : kDpis) {
     SCOPED_TRACE(testing::Message() << dpi << " DPI");
@@ -426,6 +438,7 @@ TEST_F(ShadowWindowTest, TheShadowFadesOverItsSharpnessAtTheWindowScale) {
     shadow.SetColor(0xFFFFFF);
     shadow.Create(&manager_);
     ASSERT_NE(shadow.GetHWND(), nullptr);
+    ShadowAboveOtherTests(shadow.GetHWND());
     RECT shadow_rect{};
     GetWindowRect(shadow.GetHWND(), &shadow_rect);
     const int middle = (shadow_rect.bottom - shadow_rect.top) / 2;
@@ -462,6 +475,7 @@ TEST_F(ShadowWindowTest, TheImageCornerScalesWithTheWindowDpi) {
   TempPng plain(L"vellum_shadow_grid.png", 12, nine_grid(12, 4));
   TempPng at150(L"vellum_shadow_grid@150.png", 18, nine_grid(18, 6));
   TempPng at200(L"vellum_shadow_grid@200.png", 24, nine_grid(24, 8));
+  AboveOtherTests(parent_);
   ShowWindow(parent_, SW_SHOWNOACTIVATE);
   for (const int dpi : kDpis) {
     SCOPED_TRACE(testing::Message() << dpi << " DPI");
@@ -473,6 +487,7 @@ TEST_F(ShadowWindowTest, TheImageCornerScalesWithTheWindowDpi) {
     shadow.SetImage((L"file='" + plain.path() + L"'").c_str());
     shadow.Create(&manager_);
     ASSERT_NE(shadow.GetHWND(), nullptr);
+    ShadowAboveOtherTests(shadow.GetHWND());
     RECT shadow_rect{};
     GetWindowRect(shadow.GetHWND(), &shadow_rect);
     const int right = shadow_rect.right - shadow_rect.left - 1;
