@@ -1,7 +1,5 @@
 #include "vellum/controls/rolling_text/roll_text.h"
 
-#include <algorithm>
-
 #include "vellum/core/base/ui_bounds.h"
 #include "vellum/core/base/ui_events.h"
 #include "vellum/core/manager/paint_manager.h"
@@ -54,7 +52,11 @@ void CRollTextUI::SetPosAndRemeasure(RECT rect) {
   if (watch.IsAlive()) text_extent_ = 0;
 }
 
-void CRollTextUI::SetRollStep(int step) { step_ = step < 1 ? 1 : step; }
+void CRollTextUI::SetRollStep(int step) {
+  // A step past any control's extent takes the text out of sight in one tick all the same; held
+  // there it stays inside the integers at every scale.
+  step_ = Bounded(step, 1, kMaxControlExtent);
+}
 
 bool CRollTextUI::BeginRoll(int direction, UINT elapse, UINT max_time) {
   EndRoll();
@@ -177,9 +179,8 @@ void CRollTextUI::PaintText(HDC dc) {
       break;
   }
   // The step is written for 96 DPI like the text's size, so the text crosses the area in the same
-  // number of ticks at every DPI. A step past any control's extent takes the text out of sight in
-  // one tick all the same, and held there it stays inside the integers when scaled.
-  scroll_pos_ += ScaleValue(std::min(step_, kMaxControlExtent));
+  // number of ticks at every DPI.
+  scroll_pos_ += ScaleValue(step_);
   if (scroll_pos_ > span + text_extent_) scroll_pos_ = 0;
 
   // The text moves outside the area on its way in and out: it must not paint over neighbours.

@@ -51,8 +51,8 @@ class CRollTextUI : public CLabelUI {
 
   int GetRollDirection() const { return direction_; }
   int GetRollStep() const { return step_; }
-  // Pixels per paint at 96 DPI (the text moves that many times the window's scale); values below 1
-  // are taken as 1.
+  // Pixels per paint at 96 DPI (the text moves that many times the window's scale), held within
+  // 1 and a control's largest extent.
   void SetRollStep(int step);
   int GetScrollPos() const { return scroll_pos_; }
   // 0 until measured.
