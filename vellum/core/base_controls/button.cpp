@@ -351,9 +351,13 @@ bool CButtonUI::CutStrip(const CUIString& strip, int count, bool with_corner,
   const TUIImageInfo* image = manager_->GetOrLoadImage(scaled->name.GetData(),
                                                       scaled->res_type.GetData(), scaled->mask);
   if (!image || image->width <= 0 || image->height <= 0) return false;
+  // A variant drawn for the scale is measured back in 96-DPI numbers, which drawing scales again;
+  // a plain image standing in for a missing variant is cut with the numbers as written, so it is
+  // measured in its own pixels.
   const CDpiScaler* scaler = manager_->GetDpiScaler();
-  const int width = scaler->Unscale(image->width);
-  const int height = scaler->Unscale(image->height);
+  const bool plain = image->plain_stand_in;
+  const int width = plain ? image->width : scaler->Unscale(image->width);
+  const int height = plain ? image->height : scaler->Unscale(image->height);
   const int frame = width / count;
   const RECT& dest = written.dest;
   const RECT& corner = written.corner;

@@ -53,9 +53,16 @@ bool CRenderUI::DrawImageInfo(HDC dc, CPaintManagerUI* manager, const RECT& item
     const SIZE size = manager->GetDpiScaler()->Scale(info->size);
     dest = MakeImageDest(item, dest, size, info->align.GetData(), info->padding);
   }
-  return DrawImage(dc, manager, item, paint, info->name, info->res_type, dest, info->source,
-                   info->corner, info->mask, info->fade, info->rotate, info->gdiplus, info->hole,
-                   info->xtiled, info->ytiled, instance);
+  // The source and the corners are places in the image's pixels: scaled for the variant drawn for
+  // the scale, as written for the plain image that stands in for a missing one.
+  const TUIImageInfo* image = manager->GetOrLoadImage(
+      info->name.GetData(), info->res_type.IsEmpty() ? nullptr : info->res_type.GetData(),
+      info->mask, false, info->gdiplus, instance);
+  const bool plain = image != nullptr && image->plain_stand_in;
+  return DrawImage(dc, manager, item, paint, info->name, info->res_type, dest,
+                   plain ? info->written_source : info->source,
+                   plain ? info->written_corner : info->corner, info->mask, info->fade,
+                   info->rotate, info->gdiplus, info->hole, info->xtiled, info->ytiled, instance);
 }
 
 bool CRenderUI::DrawImage(HDC dc, CPaintManagerUI* manager, const RECT& item, const RECT& paint,

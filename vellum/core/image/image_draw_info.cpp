@@ -48,9 +48,11 @@ void ApplyItem(TImageDrawInfo* info, const CUIString& key, const CUIString& valu
   } else if (key == L"dest") {
     info->dest = scaler.Scale(ReadRect(text));
   } else if (key == L"source") {
-    info->source = scaler.Scale(ReadRect(text));
+    info->written_source = ReadRect(text);
+    info->source = scaler.Scale(info->written_source);
   } else if (key == L"corner") {
-    info->corner = scaler.Scale(ReadRect(text));
+    info->written_corner = ReadRect(text);
+    info->corner = scaler.Scale(info->written_corner);
   } else if (key == L"padding") {
     info->padding = scaler.Scale(ReadRect(text));
   } else if (key == L"mask") {

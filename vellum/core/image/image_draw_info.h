@@ -22,6 +22,10 @@ struct TImageDrawInfo {
   RECT dest{};     // inside the item rectangle, relative to its top-left; scaled at parse
   RECT source{};   // part of the image; all 0 is the whole image; scaled at parse
   RECT corner{};   // nine-grid corner widths in the source; scaled at parse
+  // The source and the corners as written, for the plain image that stands in for a missing
+  // variant of the scale: its pixels are the 96-DPI ones.
+  RECT written_source{};
+  RECT written_corner{};
   DWORD mask = 0;  // colour made transparent at load time
   BYTE fade = 255;
   int rotate = 0;  // degrees about the destination's centre

@@ -511,11 +511,13 @@ TUIImageInfo* CPaintManagerUI::AddImage(const wchar_t* name, const wchar_t* type
     if (image == nullptr && written.Find(L'@') >= 0 && written.Find(L'.') >= 0 &&
         CutDpiSuffix(written, &plain)) {
       image = LoadNamedImage(plain.GetData(), mask, gdiplus, instance);
+      if (image != nullptr) image->plain_stand_in = true;
     }
     // A folder with a dot in its name got a scale mark too, which the cut above leaves in place.
     CUIString original;
     if (image == nullptr && RemoveDpiMarks(written, &original) && original != plain) {
       image = LoadNamedImage(original.GetData(), mask, gdiplus, instance);
+      if (image != nullptr) image->plain_stand_in = true;
     }
   }
   if (image == nullptr) return nullptr;

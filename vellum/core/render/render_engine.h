@@ -30,6 +30,9 @@ struct TUIImageInfo {
   int height = 0;
   bool has_alpha = false;  // some pixel is not opaque, or matched the mask colour
   bool use_hsl = false;
+  // The plain file, loaded because the variant drawn for the window's scale ("@<scale>") is
+  // missing: its pixels are the 96-DPI ones, so a description cuts it with its numbers as written.
+  bool plain_stand_in = false;
   CUIString res_type;
   DWORD mask = 0;
 };

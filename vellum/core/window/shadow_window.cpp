@@ -339,13 +339,15 @@ bool CShadowUI::PaintImage(HDC dc, int width, int height) {
       info->name.GetData(), info->res_type.IsEmpty() ? nullptr : info->res_type.GetData(),
       info->mask);
   if (image == nullptr) return false;
-  RECT source = info->source;
+  // A plain image standing in for a missing variant of the scale is cut as written, in its own
+  // 96-DPI pixels; a variant at the window's scale.
+  const bool plain = image->plain_stand_in;
+  RECT source = plain ? info->written_source : info->source;
   if (source.left == 0 && source.top == 0 && source.right == 0 && source.bottom == 0) {
     source = RECT{0, 0, image->width, image->height};
   }
   const RECT whole{0, 0, width, height};
-  // The corners are cut from the image at the window's scale, as the image's own source is.
-  const RECT corner = manager_->GetDpiScaler()->Scale(corner_);
+  const RECT corner = plain ? corner_ : manager_->GetDpiScaler()->Scale(corner_);
   CRenderUI::DrawImage(dc, image->bitmap, whole, whole, source, corner, true);
   return true;
 }

@@ -474,21 +474,28 @@ TEST_F(ButtonStripTest, StateFramesAreCutFromTheStrip) {
 }
 
 // The frames are written back as the skin would write them: at 150 % the strip's @150 variant is
-// cut at its own frame width and nothing is scaled or renamed twice.
+// cut at its own frame width and nothing is scaled or renamed twice; at 200 %, where the strip has
+// no variant, the plain strip stands in and is cut at its own frame width.
 TEST_F(ButtonStripTest, StripIsCutAtEveryScale) {
-  manager_.SetDPI(144);
-  CButtonUI* button = Add(new CButtonUI(), RECT{0, 0, 15, 15});
-  button->SetAttribute(L"stateimage", L"wb_strip4.png");
-  button->SetAttribute(L"statecount", L"4");
-  EXPECT_EQ(PaintedCentre(button), kRed);
-  Send(button, UIEVENT_MOUSEENTER);
-  EXPECT_EQ(PaintedCentre(button), kGreen);
-  const RECT pos = button->GetPos();
-  Surface surface(pos.right, pos.bottom, 0xFF000000);
-  button->Paint(surface.dc(), pos);
-  // The whole 15x15 frame is green: no red from the neighbouring frame, no black gap.
-  EXPECT_EQ(surface.At(0, 0) & 0xFFFFFF, kGreen);
-  EXPECT_EQ(surface.At(14, 14) & 0xFFFFFF, kGreen);
+  for (const int dpi : {144, 192}) {
+    SCOPED_TRACE(dpi);
+    manager_.SetDPI(dpi);
+    const int side = 10 * dpi / 96;
+    CButtonUI* button = Add(new CButtonUI(), RECT{0, 0, side, side});
+    button->SetAttribute(L"stateimage", L"wb_strip4.png");
+    button->SetAttribute(L"statecount", L"4");
+    EXPECT_EQ(PaintedCentre(button), kRed);
+    Send(button, UIEVENT_MOUSEENTER);
+    EXPECT_EQ(PaintedCentre(button), kGreen);
+    const RECT pos = button->GetPos();
+    Surface surface(pos.right, pos.bottom, 0xFF000000);
+    button->Paint(surface.dc(), pos);
+    // The whole frame is green: no red from the neighbouring frame, no black gap.
+    EXPECT_EQ(surface.At(0, 0) & 0xFFFFFF, kGreen);
+    EXPECT_EQ(surface.At(side - 1, side - 1) & 0xFFFFFF, kGreen);
+    Send(button, UIEVENT_MOUSELEAVE);
+    root_->Remove(button);
+  }
 }
 
 TEST_F(ControlsTest, StateColoursPaintByPriority) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/vellum/support/dib_surface.h"
 #include "tests/vellum/support/image_fixtures.h"
 #include "tests/vellum/support/paint_manager_test_tree.h"
 #include "tests/vellum/support/zip_builder.h"
@@ -36,6 +37,22 @@ ZipFixtureEntry Png(const std::string& name, Rgba colour) {
   return File(name, testing_support::EncodePng(2, 2, {colour, colour, colour, colour}));
 }
 
+// A strip of vertical bands, each `band` pixels wide and as tall, one colour per band.
+ZipFixtureEntry Bands(const std::string& name, int band, const std::vector<Rgba>& colours) {
+  const int width = band * static_cast<int>(colours.size());
+  std::vector<Rgba> pixels;
+  for (int y = 0; y < band; ++y) {
+    for (int x = 0; x < width; ++x) pixels.push_back(colours[x / band]);
+  }
+  return File(name, testing_support::EncodePng(width, band, pixels));
+}
+
+constexpr Rgba kRedPixel{255, 0, 0, 255};
+constexpr Rgba kGreenPixel{0, 255, 0, 255};
+constexpr Rgba kBluePixel{0, 0, 255, 255};
+constexpr Rgba kYellowPixel{255, 255, 0, 255};
+constexpr Rgba kMagentaPixel{255, 0, 255, 255};
+
 // The first pixel of an image record, as ARGB.
 DWORD FirstPixel(const TUIImageInfo* image) {
   DIBSECTION dib{};
@@ -55,6 +72,13 @@ class PaintManagerImages : public testing::Test {
         Png("img/a@200.png", {0, 0, 255, 255}),
         Png("img.x/b.png", {0, 255, 0, 255}),
         Png("img/mask.png", {255, 0, 255, 255}),
+        // Three frames of 8 pixels, and the same strip drawn for 200 % with another middle frame.
+        Bands("img/bands.png", 8, {kRedPixel, kGreenPixel, kBluePixel}),
+        Bands("img/strip.png", 8, {kRedPixel, kGreenPixel, kBluePixel}),
+        Bands("img/strip@200.png", 16, {kRedPixel, kMagentaPixel, kBluePixel}),
+        // Nine-grid corners of 4 around a yellow-edged middle: red | yellow green yellow | blue.
+        Bands("img/frame.png", 4,
+              {kRedPixel, kYellowPixel, kGreenPixel, kGreenPixel, kYellowPixel, kBluePixel}),
         File("fonts/broken.ttf", "not a font at all"),
     });
     CPaintManagerUI::SetResourceZip(zip.data(), static_cast<unsigned>(zip.size()));
@@ -97,6 +121,43 @@ TEST_F(PaintManagerImages, DpiNamesFallBackToThePlainImage) {
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(FirstPixel(image), c.pixel);
     EXPECT_EQ(image->width, 2);
+  }
+}
+
+// A description's source and corners are places in the image's pixels: a variant drawn for the
+// scale is cut at the scale, and the plain image that stands in for a missing variant with the
+// numbers as written.
+TEST_F(PaintManagerImages, APlainImageStandingInForAVariantIsCutWithTheNumbersAsWritten) {
+  constexpr DWORD kYellow = 0xFFFFFF00u;
+  constexpr DWORD kMagenta = 0xFFFF00FFu;
+  struct Case {
+    int dpi;
+    const wchar_t* description;
+    int width;  // of the item, which the image fills
+    int x;      // the pixel looked at, in the middle row
+    DWORD colour;
+  };
+  const Case cases[] = {
+      {96, L"file='img/bands.png' source='8,0,16,8'", 40, 20, kGreen},
+      {144, L"file='img/bands.png' source='8,0,16,8'", 40, 20, kGreen},
+      {192, L"file='img/bands.png' source='8,0,16,8'", 40, 20, kGreen},
+      {192, L"file='img/strip.png' source='8,0,16,8'", 40, 20, kMagenta},
+      {144, L"file='img/strip.png' source='8,0,16,8'", 40, 20, kGreen},
+      // Corners of 4 drawn as they are, the middle (yellow, green, yellow) stretched over the rest.
+      {192, L"file='img/frame.png' corner='4,0,4,0'", 96, 2, kRed},
+      {192, L"file='img/frame.png' corner='4,0,4,0'", 96, 20, kYellow},
+      {192, L"file='img/frame.png' corner='4,0,4,0'", 96, 94, kBlue},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dpi << " DPI, " << std::wstring(c.description).c_str()
+                                    << " at " << c.x);
+    ManagedWindow window;
+    CPaintManagerUI& m = window.manager();
+    m.SetDPI(c.dpi);
+    testing_support::Surface surface(c.width, 8, 0xFF000000u);
+    const RECT item{0, 0, c.width, 8};
+    ASSERT_TRUE(CRenderUI::DrawImageString(surface.dc(), &m, item, item, c.description));
+    EXPECT_EQ(surface.At(c.x, 4) & 0xFFFFFFu, c.colour & 0xFFFFFFu);
   }
 }
 

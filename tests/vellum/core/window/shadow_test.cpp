@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/ui_input.h"
@@ -475,38 +476,44 @@ TEST_F(ShadowWindowTest, TheImageCornerScalesWithTheWindowDpi) {
   TempPng plain(L"vellum_shadow_grid.png", 12, nine_grid(12, 4));
   TempPng at150(L"vellum_shadow_grid@150.png", 18, nine_grid(18, 6));
   TempPng at200(L"vellum_shadow_grid@200.png", 24, nine_grid(24, 8));
+  // An image without variants stands in at every scale: its corners are cut as written.
+  TempPng alone(L"vellum_shadow_alone.png", 12, nine_grid(12, 4));
   AboveOtherTests(parent_);
   ShowWindow(parent_, SW_SHOWNOACTIVATE);
-  for (const int dpi : kDpis) {
-    SCOPED_TRACE(testing::Message() << dpi << " DPI");
-    manager_.SetDPI(dpi);
-    CShadowUI shadow;
-    shadow.ShowShadow(true);
-    shadow.SetSize(10);
-    shadow.SetShadowCorner(RECT{4, 4, 4, 4});
-    shadow.SetImage((L"file='" + plain.path() + L"'").c_str());
-    shadow.Create(&manager_);
-    ASSERT_NE(shadow.GetHWND(), nullptr);
-    ShadowAboveOtherTests(shadow.GetHWND());
-    RECT shadow_rect{};
-    GetWindowRect(shadow.GetHWND(), &shadow_rect);
-    const int right = shadow_rect.right - shadow_rect.left - 1;
-    const int corner = 4 * dpi / 96;
-    const struct {
-      int x, y;
-      COLORREF colour;
-    } pixels[] = {
-        {0, 0, RGB(255, 0, 0)},
-        {corner - 1, corner - 1, RGB(255, 0, 0)},
-        {corner, corner - 1, RGB(0, 255, 0)},
-        {corner - 1, corner, RGB(0, 255, 0)},
-        {corner, corner, RGB(0, 0, 255)},
-        {right - corner + 1, corner - 1, RGB(255, 0, 0)},
-        {right - corner, corner - 1, RGB(0, 255, 0)},
-    };
-    for (const auto& pixel : pixels) {
-      EXPECT_EQ(ShadowPixel(shadow.GetHWND(), pixel.x, pixel.y), pixel.colour)
-          << "at " << pixel.x << "," << pixel.y;
+  for (const auto& [image, variants] :
+       {std::make_pair(&plain, true), std::make_pair(&alone, false)}) {
+    for (const int dpi : kDpis) {
+      SCOPED_TRACE(testing::Message() << dpi << " DPI" << (variants ? "" : ", no variants"));
+      manager_.SetDPI(dpi);
+      CShadowUI shadow;
+      shadow.ShowShadow(true);
+      shadow.SetSize(10);
+      shadow.SetShadowCorner(RECT{4, 4, 4, 4});
+      shadow.SetImage((L"file='" + image->path() + L"'").c_str());
+      shadow.Create(&manager_);
+      ASSERT_NE(shadow.GetHWND(), nullptr);
+      ShadowAboveOtherTests(shadow.GetHWND());
+      RECT shadow_rect{};
+      GetWindowRect(shadow.GetHWND(), &shadow_rect);
+      const int right = shadow_rect.right - shadow_rect.left - 1;
+      const int corner = variants ? 4 * dpi / 96 : 4;
+      const struct {
+        int x, y;
+        COLORREF colour;
+      } pixels[] = {
+          {0, 0, RGB(255, 0, 0)},
+          {corner - 1, corner - 1, RGB(255, 0, 0)},
+          {corner, corner - 1, RGB(0, 255, 0)},
+          {corner - 1, corner, RGB(0, 255, 0)},
+          {corner, corner, RGB(0, 0, 255)},
+          {2 * corner, 2 * corner, RGB(0, 0, 255)},  // the middle, stretched
+          {right - corner + 1, corner - 1, RGB(255, 0, 0)},
+          {right - corner, corner - 1, RGB(0, 255, 0)},
+      };
+      for (const auto& pixel : pixels) {
+        EXPECT_EQ(ShadowPixel(shadow.GetHWND(), pixel.x, pixel.y), pixel.colour)
+            << "at " << pixel.x << "," << pixel.y;
+      }
     }
   }
 }
