@@ -951,6 +951,68 @@ TEST(HandlerChangesTree, ABrowserDeletedWhileItShowsItsObjectIsNotSetUp) {
   ::OleUninitialize();
 }
 
+// Deletes every row of a list but one when the one row's embedded object tells "showactivex":
+// first those before it, then those after it from the last, so that the list's slots past its one
+// row are left with the rows deleted last.
+class DeleteOtherRows : public INotifyUI {
+ public:
+  DeleteOtherRows(CListUI* list, CControlUI* row) : list_(list), row_(row) {}
+  void Notify(TUINotification& msg) override {
+    if (msg.type != L"showactivex" || deleted != 0) return;
+    auto* body = static_cast<CContainerUI*>(list_->GetList()->GetInterface(L"Container"));
+    body->SetDelayedDestroy(false);
+    while (list_->GetCount() > 1 && list_->GetItemAt(0) != row_) {
+      if (list_->RemoveAt(0)) ++deleted;
+    }
+    while (list_->GetCount() > 1) {
+      if (list_->RemoveAt(list_->GetCount() - 1)) ++deleted;
+    }
+    body->SetDelayedDestroy(true);
+  }
+  int deleted = 0;
+
+ private:
+  CListUI* list_;
+  CControlUI* row_;
+};
+
+// A long list places a row out of sight when its position is read; an embedded object in the row
+// is created then, and a handler of what it tells deletes the other rows. The list's record of
+// the rows in sight is then out of date: the next hit test asks only the row it holds.
+TEST(HandlerChangesTree, RowsDeletedWhileAReadPlacesARowAreReachedNoMore) {
+  ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
+  HostWindow* window = OpenWindow(20);
+  ASSERT_NE(window, nullptr);
+  HWND hwnd = window->GetHWND();
+  CContainerUI* root = window->Root();
+  auto* list = Place(root, new CListUI(), 90);
+  CListContainerElementUI* far_row = nullptr;
+  for (int i = 0; i < 200; ++i) {
+    if (i == 150) {
+      far_row = Place(list, new CListContainerElementUI(), 20);
+      far_row->Add(new CWebBrowserUI());
+    } else {
+      Place(list, new Poisoned<CListLabelElementUI>(), 20);
+    }
+  }
+  Paint(hwnd);
+  const RECT first_row = list->GetItemAt(0)->GetPos();
+  DeleteOtherRows deleter(list, far_row);
+  window->GetPaintManager().AddNotifier(&deleter);
+  far_row->GetPos();
+  window->GetPaintManager().RemoveNotifier(&deleter);
+  ASSERT_EQ(deleter.deleted, 199) << "the row's object told nothing";
+  const POINT in_first_row{(first_row.left + first_row.right) / 2,
+                           (first_row.top + first_row.bottom) / 2};
+  window->GetPaintManager().FindControl(in_first_row);
+  EXPECT_TRUE(Poisoned<CListLabelElementUI>::Untouched()) << "a deleted row was reached";
+  ::DestroyWindow(hwnd);
+  PumpFor(10);
+  Poisoned<CListLabelElementUI>::FreeAll();
+  HostWindow::FreeAll();
+  ::OleUninitialize();
+}
+
 // A press on a colour palette travels up to the row that holds it, which selects itself; the
 // selection's handler deletes the row with the palette, and the palette does nothing more.
 TEST_F(InOneWindow, APaletteDeletedWhileItsPressTravelsUpDoesNothingMore) {

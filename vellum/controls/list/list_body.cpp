@@ -661,9 +661,12 @@ void CListBodyUI::PlaceOwedRow(CControlUI* row, int index) {
   // An embedded object in the row is created as it is placed, and its notification may end the
   // window, deleting the manager.
   CPaintManagerWatchUI manager_watch(manager);
+  const unsigned version = children_version_;
   const bool placed = PlaceRow(index);
   if (manager != nullptr && !manager_watch.IsDeleted()) manager->ReleaseSizeHandlers();
-  if (placed && unchanged) MarkRowsUnchanged();
+  // That notification's handler may also add or remove rows: the record of the rows in sight is
+  // then out of date, and the rows are asked as they are until the next layout.
+  if (placed && unchanged && children_version_ == version) MarkRowsUnchanged();
 }
 
 CControlUI* CListBodyUI::FindControl(FINDCONTROLPROC proc, LPVOID data, UINT flags) {
