@@ -515,8 +515,10 @@ void CMenuElementUI::PaintExpandArrow(HDC dc) {
       draw->name.GetData(), draw->res_type.IsEmpty() ? nullptr : draw->res_type.GetData());
   if (!info) return;
   CDpiScaler* scaler = manager_->GetDpiScaler();
-  const int w = info->width;
-  const int h = info->height;
+  // The arrow keeps its image's size: a variant drawn for the scale has it in its pixels, a plain
+  // image standing in for a missing one at the scale.
+  const int w = info->plain_stand_in ? scaler->Scale(info->width) : info->width;
+  const int h = info->plain_stand_in ? scaler->Scale(info->height) : info->height;
   const int width = GetFixedWidth();
   const int height = GetFixedHeight();
   const int margin = (scaler ? scaler->Scale(20) : 20) / 3;

@@ -413,4 +413,26 @@ TEST_F(MenuListTest, PaintsTheSeparatorLineTheCheckIconOnlyWhileCheckedAndTheExp
   EXPECT_EQ(checked.At(7 + 17, 7 + 8) & 0xFFFFFF, kPaper & 0xFFFFFF);
 }
 
+// At 192 DPI the arrow is twice its image's size, also where the image has no variant drawn for
+// that scale and the plain one stands in, and its margin is twice as wide.
+TEST_F(MenuListTest, TheExpandArrowTakesTheScale) {
+  constexpr DWORD kPaper = 0xFFFFFFFF;
+  SolidPng arrow(L"menu_test_arrow.png", 8, 8, Rgba{255, 0, 0, 255});
+  window_.manager().SetDPI(192);
+  window_.manager().AddDefaultAttributeList(L"ExplandIcon", L"file='menu_test_arrow.png'");
+  menu_->GetListInfo()->bk_color = 0;
+  CMenuElementUI* more = Item(L"more");
+  more->SetShowExpandArrow(true);
+  menu_->Add(more);
+  menu_->SetPos(RECT{0, 0, 300, 60}, false);
+  Surface surface(300, 60, kPaper);
+  menu_->Paint(surface.dc(), RECT{0, 0, 300, 60});
+  GdiFlush();
+  const int arrow_right = 300 - 40 / 3;
+  const int middle = more->GetPos().top + more->GetHeight() / 2;
+  EXPECT_EQ(surface.At(arrow_right - 15, middle) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(surface.At(arrow_right - 17, middle) & 0xFFFFFF, kPaper & 0xFFFFFF);
+  EXPECT_EQ(surface.At(arrow_right + 1, middle) & 0xFFFFFF, kPaper & 0xFFFFFF);
+}
+
 }  // namespace
