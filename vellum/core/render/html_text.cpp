@@ -120,6 +120,7 @@ class TaggedText {
     int link_slot = -1;
     TUIImageInfo* image = nullptr;
     RECT source{};
+    int height = 0;  // an image's, as drawn
   };
 
   static const wchar_t* TagEnd(const wchar_t* p) {
@@ -302,16 +303,20 @@ class TaggedText {
     TUIImageInfo* image = manager_->GetOrLoadImage(name.GetData(),
                                                    type.IsEmpty() ? nullptr : type.GetData());
     if (image == nullptr) return;
-    const int width = image->width / count;
+    // The image is drawn for 96 DPI, as the fonts beside it are written: it grows with them.
+    const int slice = image->width / count;
+    const int width = Scaled(slice);
+    const int height = Scaled(image->height);
     if (x_ + width > LineRight() && !pieces_.empty() && !single_line_) EndLine();
     if (stopped_) return;
     Piece piece;
     piece.is_image = true;
     piece.x = x_;
     piece.width = width;
+    piece.height = height;
     piece.image = image;
-    piece.source = RECT{index * width, 0, (index + 1) * width, image->height};
-    AddPiece(std::move(piece), image->height);
+    piece.source = RECT{index * slice, 0, (index + 1) * slice, image->height};
+    AddPiece(std::move(piece), height);
     x_ = LayoutBounded(static_cast<long long>(x_) + width);
   }
 
@@ -319,7 +324,11 @@ class TaggedText {
   // the pen and the lines add it up, and stay within the layout's reach however many tags there are.
   // It is written for 96 DPI, as the fonts it sits among are, so it grows with them.
   int TagExtent(const wchar_t* args) const {
-    const int written = Bounded(std::wcstol(SkipBlanks(args), nullptr, 10), kMaxControlExtent);
+    return Scaled(Bounded(std::wcstol(SkipBlanks(args), nullptr, 10), kMaxControlExtent));
+  }
+
+  // A length written for 96 DPI at the window's scale.
+  int Scaled(int written) const {
     const CDpiScaler* scaler = manager_ != nullptr ? manager_->GetDpiScaler() : nullptr;
     return scaler != nullptr ? scaler->Scale(written) : written;
   }
@@ -478,7 +487,7 @@ class TaggedText {
     for (const Piece& piece : pieces_) {
       const int x = piece.x + shift;
       if (piece.is_image) {
-        const RECT dest{x, y_ + height - piece.image->height, x + piece.width, y_ + height};
+        const RECT dest{x, y_ + height - piece.height, x + piece.width, y_ + height};
         CRenderUI::DrawImage(dc_, piece.image->bitmap, dest, rect_, piece.source, RECT{},
                              manager_->IsLayered() || piece.image->has_alpha);
         continue;

@@ -382,17 +382,31 @@ TEST_F(RenderTextTest, InlineImageSliceIsDrawnAndTakesItsWidth) {
   }
   const std::wstring text = L"<i " + path + L" 2 1>";
   HDC dc = surface_.dc();
-  const RECT measured = Measure(dc, &manager_, text.c_str(), DT_SINGLELINE);
-  EXPECT_EQ(measured.right - measured.left, 4);
+  // A DPI change re-creates the process's shared fonts too: the tests after this one draw at 96.
+  struct DpiBack {
+    CPaintManagerUI& manager;
+    ~DpiBack() { manager.SetDPI(96); }
+  } back{manager_};
+  // The slice is drawn for 96 DPI, as the text beside it: at 192 it is twice as wide and tall.
+  for (const int dpi : {96, 192}) {
+    SCOPED_TRACE(testing::Message() << dpi << " DPI");
+    manager_.SetDPI(dpi);
+    const int slice = 4 * dpi / 96;
+    const RECT measured = Measure(dc, &manager_, text.c_str(), DT_SINGLELINE);
+    EXPECT_EQ(measured.right - measured.left, slice);
 
-  RECT rect{0, 0, 200, 60};
-  int no_links = 0;
-  CRenderUI::DrawHtmlText(dc, &manager_, rect, text.c_str(), 0xFF000000, nullptr, nullptr,
-                          no_links, -1, DT_SINGLELINE);
-  const int line = LineHeight(dc, DefaultFont());
-  // Bottom-aligned in the line: the second (blue) slice.
-  EXPECT_EQ(surface_.At(1, line - 1) & 0xFFFFFF, 0x0000FFu);
-  EXPECT_EQ(surface_.At(4, line - 1) & 0xFFFFFF, 0xFFFFFFu);
+    surface_.Fill(0xFFFFFFFF);
+    RECT rect{0, 0, 200, 60};
+    int no_links = 0;
+    CRenderUI::DrawHtmlText(dc, &manager_, rect, text.c_str(), 0xFF000000, nullptr, nullptr,
+                            no_links, -1, DT_SINGLELINE);
+    const int line = LineHeight(dc, DefaultFont());
+    // Bottom-aligned in the line: the second (blue) slice.
+    EXPECT_EQ(surface_.At(1, line - 1) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(surface_.At(slice - 1, line - 1) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(surface_.At(1, line - 3 * dpi / 96) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(surface_.At(slice, line - 1) & 0xFFFFFF, 0xFFFFFFu);
+  }
   DeleteFileW(path.c_str());
 }
 
