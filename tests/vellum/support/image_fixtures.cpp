@@ -114,4 +114,33 @@ SolidPng::SolidPng(const wchar_t* name, int width, int height, Rgba colour) : na
 
 SolidPng::~SolidPng() { DeleteFileW(name_.c_str()); }
 
+TempPng::TempPng(const wchar_t* name, int width, int height, const std::vector<Rgba>& pixels) {
+  wchar_t folder[MAX_PATH];
+  ::GetTempPathW(MAX_PATH, folder);
+  path_ = std::wstring(folder) + name;
+  const std::string png = EncodePng(width, height, pixels);
+  if (FILE* file = _wfopen(path_.c_str(), L"wb")) {
+    fwrite(png.data(), 1, png.size(), file);
+    fclose(file);
+  }
+}
+
+namespace {
+
+std::vector<Rgba> PixelsOf(int width, int height, const std::function<Rgba(int x, int y)>& colour) {
+  std::vector<Rgba> pixels;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) pixels.push_back(colour(x, y));
+  }
+  return pixels;
+}
+
+}  // namespace
+
+TempPng::TempPng(const wchar_t* name, int width, int height,
+                 const std::function<Rgba(int x, int y)>& colour)
+    : TempPng(name, width, height, PixelsOf(width, height, colour)) {}
+
+TempPng::~TempPng() { ::DeleteFileW(path_.c_str()); }
+
 }  // namespace testing_support

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,6 +48,22 @@ class SolidPng {
 
  private:
   std::wstring name_;
+};
+
+// An 8-bit RGBA PNG in the temporary folder for the length of a test, its pixels given row by row
+// from the top or by a colour per pixel.
+class TempPng {
+ public:
+  TempPng(const wchar_t* name, int width, int height, const std::vector<Rgba>& pixels);
+  TempPng(const wchar_t* name, int width, int height,
+          const std::function<Rgba(int x, int y)>& colour);
+  ~TempPng();
+  TempPng(const TempPng&) = delete;
+  TempPng& operator=(const TempPng&) = delete;
+  const std::wstring& path() const { return path_; }
+
+ private:
+  std::wstring path_;
 };
 
 }  // namespace testing_support

@@ -20,6 +20,31 @@ bool Intersects(const RECT& a, const RECT& b) {
   return IntersectRect(&common, &a, &b) != FALSE;
 }
 
+// Draws a loaded image's part (all 0: the whole image) into dest, where dest meets both the item
+// and the paint rectangle.
+void DrawLoaded(HDC dc, CPaintManagerUI* manager, const TUIImageInfo& image, const RECT& item,
+                const RECT& paint, const RECT& dest, const RECT& source, const RECT& corners,
+                BYTE fade, int rotate, bool gdiplus, bool hole, bool xtiled, bool ytiled) {
+  RECT part = source;
+  if (part.left == 0 && part.top == 0 && part.right == 0 && part.bottom == 0) {
+    part = RECT{0, 0, image.width, image.height};
+  }
+  part.right = std::min(part.right, static_cast<LONG>(image.width));
+  part.bottom = std::min(part.bottom, static_cast<LONG>(image.height));
+
+  if (!Intersects(dest, item) || !Intersects(dest, paint)) return;
+
+  const bool alpha = manager->IsLayered() ? true : image.has_alpha;
+  if (gdiplus && image.gdiplus_image != nullptr) {
+    CRenderUI::DrawImageGdiplus(dc, image.gdiplus_image, dest, paint, part, alpha, fade, rotate);
+  } else {
+    // An image already in the table without its GDI+ copy is drawn from its bitmap (unrotated)
+    // rather than not at all.
+    CRenderUI::DrawImage(dc, image.bitmap, dest, paint, part, corners, alpha, fade, hole, xtiled,
+                         ytiled);
+  }
+}
+
 }  // namespace
 
 bool CRenderUI::DrawImageString(HDC dc, CPaintManagerUI* manager, const RECT& item,
@@ -53,16 +78,18 @@ bool CRenderUI::DrawImageInfo(HDC dc, CPaintManagerUI* manager, const RECT& item
     const SIZE size = manager->GetDpiScaler()->Scale(info->size);
     dest = MakeImageDest(item, dest, size, info->align.GetData(), info->padding);
   }
-  // The source and the corners are places in the image's pixels: scaled for the variant drawn for
-  // the scale, as written for the plain image that stands in for a missing one.
+  if (info->name.IsEmpty()) return false;
   const TUIImageInfo* image = manager->GetOrLoadImage(
       info->name.GetData(), info->res_type.IsEmpty() ? nullptr : info->res_type.GetData(),
       info->mask, false, info->gdiplus, instance);
-  const bool plain = image != nullptr && image->plain_stand_in;
-  return DrawImage(dc, manager, item, paint, info->name, info->res_type, dest,
-                   plain ? info->written_source : info->source,
-                   plain ? info->written_corner : info->corner, info->mask, info->fade,
-                   info->rotate, info->gdiplus, info->hole, info->xtiled, info->ytiled, instance);
+  if (image == nullptr) return false;
+  // The source and the corners are places in the image's pixels: scaled for the variant drawn for
+  // the scale, as written for the plain image that stands in for a missing one.
+  const bool plain = image->plain_stand_in;
+  DrawLoaded(dc, manager, *image, item, paint, dest, plain ? info->written_source : info->source,
+             plain ? info->written_corner : info->corner, info->fade, info->rotate, info->gdiplus,
+             info->hole, info->xtiled, info->ytiled);
+  return true;
 }
 
 bool CRenderUI::DrawImage(HDC dc, CPaintManagerUI* manager, const RECT& item, const RECT& paint,
@@ -75,24 +102,8 @@ bool CRenderUI::DrawImage(HDC dc, CPaintManagerUI* manager, const RECT& item, co
       manager->GetOrLoadImage(name.GetData(), type.IsEmpty() ? nullptr : type.GetData(), mask,
                               false, gdiplus, instance);
   if (image == nullptr) return false;
-
-  RECT part = source;
-  if (part.left == 0 && part.top == 0 && part.right == 0 && part.bottom == 0) {
-    part = RECT{0, 0, image->width, image->height};
-  }
-  part.right = std::min(part.right, static_cast<LONG>(image->width));
-  part.bottom = std::min(part.bottom, static_cast<LONG>(image->height));
-
-  if (!Intersects(dest, item) || !Intersects(dest, paint)) return true;
-
-  const bool alpha = manager->IsLayered() ? true : image->has_alpha;
-  if (gdiplus && image->gdiplus_image != nullptr) {
-    DrawImageGdiplus(dc, image->gdiplus_image, dest, paint, part, alpha, fade, rotate);
-  } else {
-    // An image already in the table without its GDI+ copy is drawn from its bitmap (unrotated)
-    // rather than not at all.
-    DrawImage(dc, image->bitmap, dest, paint, part, corners, alpha, fade, hole, xtiled, ytiled);
-  }
+  DrawLoaded(dc, manager, *image, item, paint, dest, source, corners, fade, rotate, gdiplus, hole,
+             xtiled, ytiled);
   return true;
 }
 

@@ -508,34 +508,6 @@ TEST_F(RenderDrawTest, CornersLargerThanTheRectangleRoundItNoFurther) {
   EXPECT_EQ(clipped.At(0, 0), 0xFF000000u) << "the corner stays outside the ellipse";
 }
 
-// An opaque PNG in the temporary folder, removed with the fixture.
-class PngFile {
- public:
-  PngFile(const wchar_t* name, int width, int height,
-          const std::function<testing_support::Rgba(int x, int y)>& color) {
-    wchar_t folder[MAX_PATH];
-    GetTempPathW(MAX_PATH, folder);
-    path_ = std::wstring(folder) + name;
-    std::vector<testing_support::Rgba> pixels;
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) pixels.push_back(color(x, y));
-    }
-    const std::string png = testing_support::EncodePng(width, height, pixels);
-    FILE* file = _wfopen(path_.c_str(), L"wb");
-    if (file != nullptr) {
-      fwrite(png.data(), 1, png.size(), file);
-      fclose(file);
-    }
-  }
-  ~PngFile() { DeleteFileW(path_.c_str()); }
-  PngFile(const PngFile&) = delete;
-  PngFile& operator=(const PngFile&) = delete;
-  const std::wstring& path() const { return path_; }
-
- private:
-  std::wstring path_;
-};
-
 testing_support::Rgba Red(int, int) { return {255, 0, 0, 255}; }
 
 class ImageDescriptionTest : public RenderDrawTest {
@@ -544,7 +516,7 @@ class ImageDescriptionTest : public RenderDrawTest {
     return L"file='" + red_.path() + L"'" + rest;
   }
   Vellum::CPaintManagerUI manager_;
-  PngFile red_{L"vellum_draw_red.png", 16, 16, Red};
+  testing_support::TempPng red_{L"vellum_draw_red.png", 16, 16, Red};
 };
 
 TEST_F(ImageDescriptionTest, DescriptionsPlaceTheImageInTheItem) {
@@ -610,7 +582,7 @@ TEST_F(ImageDescriptionTest, PaddingIsScaledOnceAtTwiceTheDpi) {
 
 TEST_F(ImageDescriptionTest, RotationAndFadeGoThroughGdiplus) {
   // Left half red, right half blue; a quarter turn clockwise puts red on top.
-  PngFile halves(L"vellum_draw_halves.png", 16, 16, [](int x, int) {
+  testing_support::TempPng halves(L"vellum_draw_halves.png", 16, 16, [](int x, int) {
     return x < 8 ? testing_support::Rgba{255, 0, 0, 255} : testing_support::Rgba{0, 0, 255, 255};
   });
   const std::wstring text = L"file='" + halves.path() + L"' rotate='90'";
@@ -620,7 +592,7 @@ TEST_F(ImageDescriptionTest, RotationAndFadeGoThroughGdiplus) {
   ExpectNear(surface.At(8, 2), 0xFFFF0000, 8, false);
   ExpectNear(surface.At(8, 13), 0xFF0000FF, 8, false);
 
-  PngFile white(L"vellum_draw_white.png", 4, 4,
+  testing_support::TempPng white(L"vellum_draw_white.png", 4, 4,
                 [](int, int) { return testing_support::Rgba{255, 255, 255, 255}; });
   const std::wstring faded = L"file='" + white.path() + L"' fade='128' gdiplus='true'";
   Surface black(4, 4, 0xFF000000);
@@ -630,7 +602,7 @@ TEST_F(ImageDescriptionTest, RotationAndFadeGoThroughGdiplus) {
 }
 
 TEST_F(ImageDescriptionTest, MaskColourIsMadeTransparentAtLoad) {
-  PngFile halves(L"vellum_draw_masked.png", 8, 4, [](int x, int) {
+  testing_support::TempPng halves(L"vellum_draw_masked.png", 8, 4, [](int x, int) {
     return x < 4 ? testing_support::Rgba{255, 0, 255, 255} : testing_support::Rgba{0, 0, 255, 255};
   });
   const std::wstring text = L"file='" + halves.path() + L"' mask='#FFFF00FF'";

@@ -363,24 +363,10 @@ TEST_F(RenderTextTest, SelectionHasAnOpaqueBackground) {
 
 TEST_F(RenderTextTest, InlineImageSliceIsDrawnAndTakesItsWidth) {
   // Two 4 x 3 slices side by side: red then blue.
-  std::vector<testing_support::Rgba> pixels;
-  for (int y = 0; y < 3; ++y) {
-    for (int x = 0; x < 8; ++x) {
-      pixels.push_back(x < 4 ? testing_support::Rgba{255, 0, 0, 255}
-                             : testing_support::Rgba{0, 0, 255, 255});
-    }
-  }
-  wchar_t folder[MAX_PATH];
-  GetTempPathW(MAX_PATH, folder);
-  const std::wstring path = std::wstring(folder) + L"vellum_text_slices.png";
-  {
-    const std::string png = testing_support::EncodePng(8, 3, pixels);
-    FILE* file = _wfopen(path.c_str(), L"wb");
-    ASSERT_NE(file, nullptr);
-    fwrite(png.data(), 1, png.size(), file);
-    fclose(file);
-  }
-  const std::wstring text = L"<i " + path + L" 2 1>";
+  const testing_support::TempPng slices(L"vellum_text_slices.png", 8, 3, [](int x, int) {
+    return x < 4 ? testing_support::Rgba{255, 0, 0, 255} : testing_support::Rgba{0, 0, 255, 255};
+  });
+  const std::wstring text = L"<i " + slices.path() + L" 2 1>";
   HDC dc = surface_.dc();
   // A DPI change re-creates the process's shared fonts too: the tests after this one draw at 96.
   struct DpiBack {
@@ -407,7 +393,6 @@ TEST_F(RenderTextTest, InlineImageSliceIsDrawnAndTakesItsWidth) {
     EXPECT_EQ(surface_.At(1, line - 3 * dpi / 96) & 0xFFFFFF, 0x0000FFu);
     EXPECT_EQ(surface_.At(slice, line - 1) & 0xFFFFFF, 0xFFFFFFu);
   }
-  DeleteFileW(path.c_str());
 }
 
 TEST_F(RenderTextTest, HoveredLinkTakesTheHoverColour) {

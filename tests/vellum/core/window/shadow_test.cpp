@@ -279,15 +279,9 @@ TEST(ShadowCopy, CopiesTheLookOfItsMode) {
 }
 
 TEST_F(ShadowWindowTest, ImageModeCoversTheParentPlusItsSize) {
-  std::vector<testing_support::Rgba> pixels(12 * 12, testing_support::Rgba{0, 0, 0, 128});
-  wchar_t folder[MAX_PATH];
-  GetTempPathW(MAX_PATH, folder);
-  const std::wstring path = std::wstring(folder) + L"vellum_shadow_image.png";
-  const std::string png = testing_support::EncodePng(12, 12, pixels);
-  FILE* file = _wfopen(path.c_str(), L"wb");
-  ASSERT_NE(file, nullptr);
-  fwrite(png.data(), 1, png.size(), file);
-  fclose(file);
+  const testing_support::TempPng image(
+      L"vellum_shadow_image.png", 12, 12,
+      std::vector<testing_support::Rgba>(12 * 12, testing_support::Rgba{0, 0, 0, 128}));
 
   ShowWindow(parent_, SW_SHOWNOACTIVATE);
   CShadowUI shadow;
@@ -295,7 +289,7 @@ TEST_F(ShadowWindowTest, ImageModeCoversTheParentPlusItsSize) {
   shadow.SetSize(6);
   shadow.SetPosition(10, 10);  // colour mode only
   shadow.SetShadowCorner(RECT{4, 4, 4, 4});
-  shadow.SetImage((L"file='" + path + L"'").c_str());
+  shadow.SetImage((L"file='" + image.path() + L"'").c_str());
   shadow.Create(&manager_);
   ASSERT_NE(shadow.GetHWND(), nullptr);
   RECT parent_rect{};
@@ -306,7 +300,6 @@ TEST_F(ShadowWindowTest, ImageModeCoversTheParentPlusItsSize) {
   EXPECT_EQ(shadow_rect.top, parent_rect.top - 6);
   EXPECT_EQ(shadow_rect.right, parent_rect.right + 6);
   EXPECT_EQ(shadow_rect.bottom, parent_rect.bottom + 6);
-  DeleteFileW(path.c_str());
 }
 
 // ---- At the window's scale -----------------------------------------------------------------------
@@ -314,28 +307,6 @@ TEST_F(ShadowWindowTest, ImageModeCoversTheParentPlusItsSize) {
 // The skin's shadow numbers are written for 96 DPI; on the screen each comes out at the window's
 // scale, once.
 const int kDpis[] = {96, 144, 192};
-
-// A PNG in the temporary folder for the length of a test.
-class TempPng {
- public:
-  TempPng(const std::wstring& name, int side, const std::vector<testing_support::Rgba>& pixels) {
-    wchar_t folder[MAX_PATH];
-    GetTempPathW(MAX_PATH, folder);
-    path_ = std::wstring(folder) + name;
-    const std::string png = testing_support::EncodePng(side, side, pixels);
-    FILE* file = _wfopen(path_.c_str(), L"wb");
-    if (file == nullptr) return;
-    fwrite(png.data(), 1, png.size(), file);
-    fclose(file);
-  }
-  ~TempPng() { DeleteFileW(path_.c_str()); }
-  TempPng(const TempPng&) = delete;
-  TempPng& operator=(const TempPng&) = delete;
-  const std::wstring& path() const { return path_; }
-
- private:
-  std::wstring path_;
-};
 
 // How far the shadow reaches past each side of its parent.
 RECT Band(HWND parent, HWND shadow) {
@@ -370,7 +341,7 @@ COLORREF ShadowPixel(HWND shadow, int x, int y) {
 }
 
 TEST_F(ShadowWindowTest, TheBandAroundTheParentScalesWithTheWindowDpi) {
-  TempPng image(L"vellum_shadow_band.png", 12,
+  testing_support::TempPng image(L"vellum_shadow_band.png", 12, 12,
                 std::vector<testing_support::Rgba>(12 * 12, testing_support::Rgba{0, 0, 0, 128}));
   ShowWindow(parent_, SW_SHOWNOACTIVATE);
   const struct {
@@ -473,11 +444,11 @@ TEST_F(ShadowWindowTest, TheImageCornerScalesWithTheWindowDpi) {
     }
     return pixels;
   };
-  TempPng plain(L"vellum_shadow_grid.png", 12, nine_grid(12, 4));
-  TempPng at150(L"vellum_shadow_grid@150.png", 18, nine_grid(18, 6));
-  TempPng at200(L"vellum_shadow_grid@200.png", 24, nine_grid(24, 8));
+  testing_support::TempPng plain(L"vellum_shadow_grid.png", 12, 12, nine_grid(12, 4));
+  testing_support::TempPng at150(L"vellum_shadow_grid@150.png", 18, 18, nine_grid(18, 6));
+  testing_support::TempPng at200(L"vellum_shadow_grid@200.png", 24, 24, nine_grid(24, 8));
   // An image without variants stands in at every scale: its corners are cut as written.
-  TempPng alone(L"vellum_shadow_alone.png", 12, nine_grid(12, 4));
+  testing_support::TempPng alone(L"vellum_shadow_alone.png", 12, 12, nine_grid(12, 4));
   AboveOtherTests(parent_);
   ShowWindow(parent_, SW_SHOWNOACTIVATE);
   for (const auto& [image, variants] :
