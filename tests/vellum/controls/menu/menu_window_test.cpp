@@ -96,6 +96,17 @@ class MenuWindowTest : public ::testing::Test {
     PumpFor(80);
     return hwnd;
   }
+  // With the pointer parked off the menus at `parked`, selects the root menu's first item and
+  // opens its sub-menu with the Right key; the sub-menu's window, or null when none opened.
+  HWND OpenFirstSubMenuByKey(const wchar_t* owner_name, POINT parked) {
+    ::SetCursorPos(parked.x, parked.y);
+    PumpFor(50);
+    root_->GetMenuRoot()->SelectItem(0, true);
+    PressKey(VK_RIGHT);
+    CMenuElementUI* owner = Find(owner_name);
+    WaitUntil([&] { return SubMenuWindow(owner) != nullptr; }, 2000);
+    return SubMenuWindow(owner);
+  }
   CMenuElementUI* Find(const wchar_t* name) {
     return static_cast<CMenuElementUI*>(root_->GetManager().FindControl(name));
   }
@@ -216,13 +227,9 @@ TEST_F(MenuWindowTest, MenusAreNoLargerThanTheScreens) {
   ASSERT_NE(menu, nullptr);
   const int screens = ::GetSystemMetrics(SM_CXVIRTUALSCREEN);
   EXPECT_EQ(ScreenRect(menu).right - ScreenRect(menu).left, screens);
-  ::SetCursorPos(5, 400);
-  PumpFor(50);
-  root_->GetMenuRoot()->SelectItem(0, true);
-  PressKey(VK_RIGHT);
-  CMenuElementUI* wide = Find(L"wide");
-  ASSERT_TRUE(WaitUntil([&] { return SubMenuWindow(wide) != nullptr; }, 2000));
-  const RECT sub = ScreenRect(SubMenuWindow(wide));
+  HWND wider = OpenFirstSubMenuByKey(L"wide", POINT{5, 400});
+  ASSERT_NE(wider, nullptr);
+  const RECT sub = ScreenRect(wider);
   EXPECT_LE(sub.right - sub.left, screens + 2);
 }
 
@@ -242,14 +249,10 @@ TEST_F(MenuWindowTest, MenusAtTwiceTheDpiAreTwiceAsLarge) {
     HWND menu = OpenRoot(POINT{100, 100}, MENU_ALIGN_LEFT | MENU_ALIGN_TOP, kFixedMenuXml);
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(host_.manager().GetDpiScaler()->GetDPI(), dpi);
-    ::SetCursorPos(5, 600);
-    PumpFor(50);
-    root_->GetMenuRoot()->SelectItem(0, true);
-    PressKey(VK_RIGHT);
-    CMenuElementUI* owner = Find(L"owner");
-    ASSERT_TRUE(WaitUntil([&] { return SubMenuWindow(owner) != nullptr; }, 2000));
+    HWND sub_menu = OpenFirstSubMenuByKey(L"owner", POINT{5, 600});
+    ASSERT_NE(sub_menu, nullptr);
     const RECT root = ScreenRect(menu);
-    const RECT sub = ScreenRect(SubMenuWindow(owner));
+    const RECT sub = ScreenRect(sub_menu);
     const SIZE root_size{root.right - root.left, root.bottom - root.top};
     const SIZE sub_size{sub.right - sub.left, sub.bottom - sub.top};
     EXPECT_EQ(sub.left, root.right) << "the sub-menu opens to the right";
