@@ -514,16 +514,15 @@ void CMenuElementUI::PaintExpandArrow(HDC dc) {
   TUIImageInfo* info = manager_->GetOrLoadImage(
       draw->name.GetData(), draw->res_type.IsEmpty() ? nullptr : draw->res_type.GetData());
   if (!info) return;
-  CDpiScaler* scaler = manager_->GetDpiScaler();
   // The arrow keeps its image's size: a variant drawn for the scale has it in its pixels, a plain
   // image standing in for a missing one at the scale.
-  const int w = info->plain_stand_in ? scaler->Scale(info->width) : info->width;
-  const int h = info->plain_stand_in ? scaler->Scale(info->height) : info->height;
+  const int w = info->plain_stand_in ? ScaleValue(info->width) : info->width;
+  const int h = info->plain_stand_in ? ScaleValue(info->height) : info->height;
   const int width = GetFixedWidth();
   const int height = GetFixedHeight();
-  const int margin = (scaler ? scaler->Scale(20) : 20) / 3;
+  const int margin = ScaleValue(20) / 3;
   RECT dest{width - w - margin, (height - h) / 2, width - margin, (height - h) / 2 + h};
-  if (scaler) scaler->Unscale(&dest);
+  manager_->GetDpiScaler()->Unscale(&dest);
   CUIString modify;
   modify.SmallFormat(L"dest='%d,%d,%d,%d'", dest.left, dest.top, dest.right, dest.bottom);
   DrawImage(dc, image, modify.GetData());

@@ -329,8 +329,7 @@ class TaggedText {
 
   // A length written for 96 DPI at the window's scale.
   int Scaled(int written) const {
-    const CDpiScaler* scaler = manager_ != nullptr ? manager_->GetDpiScaler() : nullptr;
-    return scaler != nullptr ? scaler->Scale(written) : written;
+    return manager_ != nullptr ? manager_->GetDpiScaler()->Scale(written) : written;
   }
 
   void OpenTag(wchar_t tag, const CUIString& arguments) {
