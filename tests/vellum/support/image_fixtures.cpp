@@ -103,29 +103,14 @@ std::string EncodePng(int width, int height, const std::vector<Rgba>& pixels) {
   return EncodePng(file);
 }
 
-SolidPng::SolidPng(const wchar_t* name, int width, int height, Rgba colour) : name_(name) {
-  const std::string png =
-      EncodePng(width, height, std::vector<Rgba>(static_cast<size_t>(width) * height, colour));
-  if (FILE* file = _wfopen(name, L"wb")) {
-    fwrite(png.data(), 1, png.size(), file);
-    fclose(file);
-  }
-}
-
-SolidPng::~SolidPng() { DeleteFileW(name_.c_str()); }
-
-TempPng::TempPng(const wchar_t* name, int width, int height, const std::vector<Rgba>& pixels) {
-  wchar_t folder[MAX_PATH];
-  ::GetTempPathW(MAX_PATH, folder);
-  path_ = std::wstring(folder) + name;
-  const std::string png = EncodePng(width, height, pixels);
-  if (FILE* file = _wfopen(path_.c_str(), L"wb")) {
-    fwrite(png.data(), 1, png.size(), file);
-    fclose(file);
-  }
-}
-
 namespace {
+
+void WriteBytes(const std::wstring& path, const std::string& bytes) {
+  if (FILE* file = _wfopen(path.c_str(), L"wb")) {
+    fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+  }
+}
 
 std::vector<Rgba> PixelsOf(int width, int height, const std::function<Rgba(int x, int y)>& colour) {
   std::vector<Rgba> pixels;
@@ -137,10 +122,27 @@ std::vector<Rgba> PixelsOf(int width, int height, const std::function<Rgba(int x
 
 }  // namespace
 
+SolidPng::SolidPng(const wchar_t* name, int width, int height, Rgba colour) : name_(name) {
+  WriteBytes(name_,
+             EncodePng(width, height, std::vector<Rgba>(static_cast<size_t>(width) * height, colour)));
+}
+
+SolidPng::~SolidPng() { DeleteFileW(name_.c_str()); }
+
+TempFile::TempFile(const wchar_t* name, const std::string& bytes) {
+  wchar_t folder[MAX_PATH] = {};
+  ::GetTempPathW(MAX_PATH, folder);
+  path_ = std::wstring(folder) + L"lumavex_" + std::to_wstring(::GetCurrentProcessId()) + L"_" + name;
+  WriteBytes(path_, bytes);
+}
+
+TempFile::~TempFile() { ::DeleteFileW(path_.c_str()); }
+
+TempPng::TempPng(const wchar_t* name, int width, int height, const std::vector<Rgba>& pixels)
+    : file_(name, EncodePng(width, height, pixels)) {}
+
 TempPng::TempPng(const wchar_t* name, int width, int height,
                  const std::function<Rgba(int x, int y)>& colour)
     : TempPng(name, width, height, PixelsOf(width, height, colour)) {}
-
-TempPng::~TempPng() { ::DeleteFileW(path_.c_str()); }
 
 }  // namespace testing_support

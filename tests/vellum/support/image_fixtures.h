@@ -50,20 +50,32 @@ class SolidPng {
   std::wstring name_;
 };
 
+// A file in the temporary folder, its name marked with the test program's process so that programs
+// running side by side keep apart, deleted with the object.
+class TempFile {
+ public:
+  TempFile(const wchar_t* name, const std::string& bytes);
+  ~TempFile();
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  const std::wstring& path() const { return path_; }
+
+ private:
+  std::wstring path_;
+};
+
 // An 8-bit RGBA PNG in the temporary folder for the length of a test, its pixels given row by row
-// from the top or by a colour per pixel.
+// from the top or by a colour per pixel. Variants of one image ("a.png", "a@150.png") stay side
+// by side: the mark is put before the name.
 class TempPng {
  public:
   TempPng(const wchar_t* name, int width, int height, const std::vector<Rgba>& pixels);
   TempPng(const wchar_t* name, int width, int height,
           const std::function<Rgba(int x, int y)>& colour);
-  ~TempPng();
-  TempPng(const TempPng&) = delete;
-  TempPng& operator=(const TempPng&) = delete;
-  const std::wstring& path() const { return path_; }
+  const std::wstring& path() const { return file_.path(); }
 
  private:
-  std::wstring path_;
+  TempFile file_;
 };
 
 }  // namespace testing_support

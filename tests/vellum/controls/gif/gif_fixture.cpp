@@ -100,19 +100,4 @@ std::string EncodeGif(int width, int height, const std::vector<GifFrame>& frames
   return out;
 }
 
-TempFile::TempFile(const wchar_t* name, const std::string& bytes) {
-  wchar_t folder[MAX_PATH] = {};
-  GetTempPathW(MAX_PATH, folder);
-  path_ = std::wstring(folder) + L"lumavex_" + std::to_wstring(GetCurrentProcessId()) + L"_" + name;
-  HANDLE file = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file != INVALID_HANDLE_VALUE) {
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-  }
-}
-
-TempFile::~TempFile() { DeleteFileW(path_.c_str()); }
-
 }  // namespace testing_support

@@ -1,12 +1,14 @@
 #pragma once
 
 // Animated GIF files made in the test: every frame one solid colour, each with or without its own
-// delay (a graphic control extension), and the file written to a temporary path for the loaders.
+// delay (a graphic control extension). The loaders read them from a `TempFile`.
 
 #include <windows.h>
 
 #include <string>
 #include <vector>
+
+#include "tests/vellum/support/image_fixtures.h"
 
 namespace testing_support {
 
@@ -17,18 +19,5 @@ struct GifFrame {
 
 // A GIF89a of up to four distinct colours.
 std::string EncodeGif(int width, int height, const std::vector<GifFrame>& frames);
-
-// A file in the temporary folder that is deleted with the object.
-class TempFile {
- public:
-  TempFile(const wchar_t* name, const std::string& bytes);
-  ~TempFile();
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  const std::wstring& path() const { return path_; }
-
- private:
-  std::wstring path_;
-};
 
 }  // namespace testing_support
